@@ -1,0 +1,28 @@
+# Cross build of real-mode MS-DOS .COM programs: clang in 16-bit mode (386
+# instructions, x87 floating point), no C library, ld.lld with a linker script
+# that lays the image out at 100h.
+set(CMAKE_SYSTEM_NAME Generic)
+set(CMAKE_SYSTEM_PROCESSOR i386)
+set(SUITE_DOS ON)
+
+set(CMAKE_C_COMPILER clang)
+set(CMAKE_CXX_COMPILER clang++)
+set(CMAKE_ASM_COMPILER clang)
+set(CMAKE_C_COMPILER_TARGET i386-unknown-none)
+set(CMAKE_CXX_COMPILER_TARGET i386-unknown-none)
+set(CMAKE_ASM_COMPILER_TARGET i386-unknown-none)
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+
+set(SUITE_COM_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/../platform/dos/com.ld)
+cmake_path(NORMAL_PATH SUITE_COM_SCRIPT)
+
+set(DOS_FLAGS "-m16 -march=i386 -ffreestanding -fno-pic -fno-stack-protector -fno-asynchronous-unwind-tables -fno-unwind-tables -nostdlib -ffunction-sections -fdata-sections")
+set(CMAKE_C_FLAGS_INIT "${DOS_FLAGS} -Os")
+set(CMAKE_CXX_FLAGS_INIT "${DOS_FLAGS} -Os -fno-exceptions -fno-rtti -fno-threadsafe-statics")
+set(CMAKE_ASM_FLAGS_INIT "-m16")
+
+set(CMAKE_CXX_LINK_EXECUTABLE
+    "ld.lld -m elf_i386 --oformat=binary --gc-sections -T ${SUITE_COM_SCRIPT} <OBJECTS> <LINK_LIBRARIES> -o <TARGET>")
+set(CMAKE_C_LINK_EXECUTABLE "${CMAKE_CXX_LINK_EXECUTABLE}")
+
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -1,0 +1,79 @@
+// The MS-DOS services the suite relies on.
+//
+// The first block is what a platform provides (platform/dos issues real INT 21h
+// requests, platform/posix gives them their Linux meanings, the test fake records
+// them). Everything below it is built once, here in the core, on those primitives,
+// so every platform sees exactly the same requests.
+#pragma once
+#include <stdint.h>
+#include "str255.h"
+
+// Register record of an INT 21h request. Zero it, fill what the request needs,
+// issue it; Flags comes back as the whole flags word.
+struct DosRegisters {
+    uint16_t AX, BX, CX, DX, BP, SI, DI, DS, ES, Flags;
+};
+
+constexpr uint16_t CarryFlag = 0x0001;
+
+inline DosRegisters ZeroRegisters() { return DosRegisters{0, 0, 0, 0, 0, 0, 0, 0, 0, 0}; }
+inline uint8_t HighByte(uint16_t word) { return static_cast<uint8_t>(word >> 8); }
+inline uint8_t LowByte(uint16_t word) { return static_cast<uint8_t>(word & 0xFF); }
+
+// ---- platform primitives ----------------------------------------------------
+
+// Issues INT 21h with the record's registers (requests that pass no pointer).
+void DosCall(DosRegisters& regs);
+// Issues INT 21h with DS:DX pointing at `buffer` (names, data to write).
+void DosCallWithBuffer(DosRegisters& regs, const void* buffer);
+// A byte of the program segment prefix (the command tail lives at 80h).
+uint8_t ProgramPrefixByte(uint16_t offset);
+// A byte of the environment block: "NAME=value" entries, each ending in a zero
+// byte, the block ending in an empty entry.
+uint8_t EnvironmentByte(uint16_t offset);
+// The byte at a 20-bit linear address of real-mode memory.
+uint8_t ReadLinearByte(uint32_t address);
+
+// ---- services built on them ---------------------------------------------------
+
+struct DosDate {
+    int16_t year;
+    uint8_t month, day, dayOfWeek;  // dayOfWeek 0 is Sunday
+};
+struct DosTime {
+    uint8_t hour, minute, second, hundredths;
+};
+
+DosDate DosGetDate();
+// 0 when MS-DOS took the date, FFh when it refused it.
+uint8_t DosSetDate(int16_t year, uint8_t month, uint8_t day);
+DosTime DosGetTime();
+// Device information word of a handle (DX of request 4400h); carry tells failure.
+struct DosDeviceInfoResult {
+    uint16_t info;
+    bool failed;
+};
+DosDeviceInfoResult DosDeviceInfo(uint16_t handle);
+constexpr uint16_t DeviceBit = 0x80;         // the handle reaches a character device
+constexpr uint16_t ConsoleOutputBit = 0x02;  // ... and that device is the console output
+
+// Value of an environment variable ("" when absent): the name is cut at 31
+// characters and upper-cased; the first entry starting with "NAME=" wins.
+Str255 EnvironmentValue(Str255 name);
+
+// Directory requests: the first 127 characters of the path, zero-terminated.
+// 0 on success, else the MS-DOS error code; they never end the program.
+uint16_t DosRemoveDirectory(const Str255& path);
+// Selects the drive first when the path starts with a letter and a colon
+// (15 when the drive cannot be selected); a drive alone changes nothing more.
+uint16_t DosChangeDirectory(const Str255& path);
+
+// Handle requests used by the run time's text streams.
+constexpr uint16_t StandardOutputHandle = 1;
+// Creates (truncates) a file or opens a device; 0 or the error code.
+uint16_t DosCreateFile(const char* asciizName, uint16_t& handle);
+void DosCloseHandle(uint16_t handle);
+// Writes; 0 or the error code, with the number of bytes actually written.
+uint16_t DosWriteHandle(uint16_t handle, const char* data, uint16_t count, uint16_t& written);
+
+[[noreturn]] void DosExit(uint8_t exitCode);

@@ -1,0 +1,44 @@
+#include "numbers.h"
+
+namespace {
+
+constexpr uint32_t DigitGuard = 1u << 28;
+
+int DigitValue(uint8_t c, int base) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (base == 16) {
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    }
+    return -1;
+}
+
+}  // namespace
+
+LongIntResult TextToLongInt(const Str255& text) {
+    int n = text.length;
+    int i = 1;
+    while (i <= n && CharAt(text, i) == ' ') ++i;
+    bool negative = false;
+    if (i <= n && (CharAt(text, i) == '+' || CharAt(text, i) == '-')) {
+        negative = CharAt(text, i) == '-';
+        ++i;
+    }
+    int base = 10;
+    if (i <= n && CharAt(text, i) == '$') {
+        base = 16;
+        ++i;
+    }
+    if (i > n || DigitValue(CharAt(text, i), base) < 0) return LongIntResult{0, i};
+
+    uint32_t magnitude = 0;
+    for (; i <= n; ++i) {
+        int digit = DigitValue(CharAt(text, i), base);
+        if (digit < 0 || magnitude >= DigitGuard) return LongIntResult{0, i};
+        magnitude = magnitude * static_cast<uint32_t>(base) + static_cast<uint32_t>(digit);
+    }
+    if (base == 10 && magnitude > (negative ? 0x80000000u : 0x7FFFFFFFu)) return LongIntResult{0, n + 1};
+    // Two's complement negation in unsigned arithmetic, then the 32 bits as signed.
+    uint32_t bits = negative ? 0u - magnitude : magnitude;
+    return LongIntResult{static_cast<int32_t>(bits), 0};
+}

@@ -1,0 +1,137 @@
+#include "kalvorn.h"
+
+#include "banner.h"
+#include "calendar.h"
+#include "dos.h"
+#include "numbers.h"
+#include "params.h"
+#include "runtime.h"
+
+namespace {
+
+constexpr int32_t DayCountLimit = 32000;
+constexpr char PlusMinus = '\xF1';  // ± in code page 437
+
+Str255 DayCountText;
+int16_t DayCount;
+
+void WriteProgramBanner() {
+    WriteBanner(Output, Text("KALVORN"), Text("1.1"), Text("Thu 11-Dec-03"), false);
+}
+
+void ShowUsage() {
+    Write(Output, "Usage: KALVORN [");
+    WriteChar(Output, PlusMinus);
+    WriteLine(Output, "numberOfDays]");
+}
+
+[[noreturn]] void ShowHelp() {
+    WriteLn(Output);
+    WriteProgramBanner();
+    WriteLine(Output, ContactLine());
+    WriteLn(Output);
+    ShowUsage();
+    WriteLn(Output);
+    WriteLine(Output, "Advance (or backtrack) the system clock's date.");
+    CheckWindowsNT(Text("KALVORN"), Text(" is best suited for MS-DOS based operating systems."), false);
+    Halt(0);
+}
+
+Str255 FirstArgument() {
+    for (int i = 1; i <= ParameterCount(); ++i) {
+        Str255 parameter = ParameterText(i);
+        if (CharAt(parameter, 1) != '/') return parameter;
+    }
+    return Text("");
+}
+
+void WriteRangeLine() {
+    Write(Output, "Error in value, must be -");
+    WriteInt(Output, DayCountLimit);
+    Write(Output, " to ");
+    WriteInt(Output, DayCountLimit);
+    WriteLn(Output);
+}
+
+[[noreturn]] void EndWithUsage() {
+    WriteLn(Output);
+    Beep();
+    ShowUsage();
+    WriteLn(Output);
+    Halt(0);
+}
+
+int16_t ReadDayCount(Str255 text) {
+    LongIntResult number = TextToLongInt(text);
+    if (number.errorPosition > 0) {
+        WriteLn(Output);
+        WriteLine(Output, text);
+        Str255 caret;
+        caret.length = 0;
+        for (int i = 1; i < number.errorPosition; ++i) Append(caret, ' ');
+        Append(caret, '^');
+        WriteLine(Output, caret);
+        WriteRangeLine();
+        EndWithUsage();
+    }
+    if (number.value < -DayCountLimit || number.value > DayCountLimit) {
+        WriteLn(Output);
+        WriteRangeLine();
+        EndWithUsage();
+    }
+    return static_cast<int16_t>(number.value);
+}
+
+double CurrentDayNumber() {
+    DosDate today = DosGetDate();
+    return DateToDayNumber(today.year, today.month, today.day);
+}
+
+Str255 MonthName(int month) {
+    static const char* const Names[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                          "July",    "August",   "September", "October", "November", "December"};
+    return Text(Names[month - 1]);
+}
+
+Str255 DayName(int weekday) {
+    return Copy(Text("SunMonTueWedThuFriSat"), 3 * weekday + 1, 3);
+}
+
+void WriteDateLine(Str255 caption, double dayNumber) {
+    int16_t year, month, day;
+    DayNumberToDate(dayNumber, year, month, day);
+    Str255 line = caption;
+    Append(line, DayName(DayOfWeek(dayNumber)));
+    Append(line, ' ');
+    Append(line, DecimalText(day));
+    Append(line, '-');
+    Append(line, MonthName(month));
+    Append(line, '-');
+    Append(line, DecimalText(year));
+    WriteLine(Output, line);
+    Flush(Output);
+}
+
+void AdvanceDate(int16_t days) {
+    double today = CurrentDayNumber();
+    WriteDateLine(Text("The current date is "), today);
+    int16_t year, month, day;
+    DayNumberToDate(static_cast<double>(days) + today, year, month, day);
+    if (DosSetDate(year, static_cast<uint8_t>(month), static_cast<uint8_t>(day)) == 0)
+        WriteDateLine(Text("Has been updated to "), CurrentDayNumber());
+    else
+        WriteLine(Output, "Invalid date operation, system date unchanged");
+}
+
+}  // namespace
+
+void Kalvorn() {
+    DayCountText = FirstArgument();
+    if (DayCountText.length == 0) ShowHelp();
+    DayCount = ReadDayCount(DayCountText);
+    WriteLn(Output);
+    WriteProgramBanner();
+    WriteLine(Output, ContactLine());
+    WriteLn(Output);
+    AdvanceDate(DayCount);
+}

@@ -1,0 +1,4 @@
+// KALVORN: moves the system date by a number of days.
+#pragma once
+
+void Kalvorn();

@@ -1,0 +1,4 @@
+#include "kalvorn.h"
+#include "runtime.h"
+
+void ProgramMain() { Kalvorn(); }
