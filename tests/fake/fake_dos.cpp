@@ -1,0 +1,166 @@
+#include "fake_dos.h"
+
+#include <setjmp.h>
+
+#include "runtime.h"
+
+namespace {
+
+FakeMachine* Machine = nullptr;
+jmp_buf ProgramEnd;
+
+constexpr uint16_t ConsoleHandle = 5;
+
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+bool DosAcceptsDate(int year, int month, int day) {
+    static const int MonthLength[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1980 || year > 2099 || month < 1 || month > 12 || day < 1) return false;
+    return day <= MonthLength[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
+}
+
+// Zeller-free weekday: days since 1 January 1980, a Tuesday.
+int WeekDay(int year, int month, int day) {
+    static const int Before[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    long days = 0;
+    for (int y = 1980; y < year; ++y) days += IsLeapYear(y) ? 366 : 365;
+    days += Before[month - 1] + (month > 2 && IsLeapYear(year) ? 1 : 0) + day - 1;
+    return static_cast<int>((days + 2) % 7);
+}
+
+void Fail(DosRegisters& regs, uint16_t error) {
+    regs.AX = error;
+    regs.Flags |= CarryFlag;
+}
+
+void AdvanceClock(FakeMachine& m, int seconds) {
+    int total = (m.hour * 3600 + m.minute * 60 + m.second + seconds) % 86400;
+    m.hour = total / 3600;
+    m.minute = total / 60 % 60;
+    m.second = total % 60;
+}
+
+void Write(DosRegisters& regs, const char* data) {
+    FakeMachine& m = *Machine;
+    uint16_t count = regs.CX;
+    if (regs.BX == ConsoleHandle) {
+        m.console.append(data, count);
+        regs.AX = count;
+        return;
+    }
+    if (regs.BX != StandardOutputHandle) return Fail(regs, 6);
+    ++m.writeCalls;
+    if (m.writeError != 0) return Fail(regs, m.writeError);
+    long room = m.standardOutputRoom < 0 ? count : m.standardOutputRoom;
+    uint16_t taken = static_cast<uint16_t>(room < count ? room : count);
+    m.output.append(data, taken);
+    if (m.standardOutputRoom >= 0) m.standardOutputRoom -= taken;
+    regs.AX = taken;
+}
+
+uint16_t Answer(const std::map<std::string, uint16_t>& answers, const std::string& path) {
+    auto found = answers.find(path);
+    return found == answers.end() ? 0 : found->second;
+}
+
+}  // namespace
+
+void DosCall(DosRegisters& regs) {
+    FakeMachine& m = *Machine;
+    regs.Flags = 0;
+    switch (regs.AX >> 8) {
+    case 0x0E: {
+        int drive = LowByte(regs.DX);
+        m.selectedDrives.push_back(drive);
+        for (int d : m.drives)
+            if (d == drive) m.currentDrive = drive;
+        regs.AX = static_cast<uint16_t>(0x0E00 | m.drives.size());
+        break;
+    }
+    case 0x19: regs.AX = static_cast<uint16_t>(0x1900 | m.currentDrive); break;
+    case 0x2A:
+        regs.CX = static_cast<uint16_t>(m.year);
+        regs.DX = static_cast<uint16_t>(m.month << 8 | m.day);
+        regs.AX = static_cast<uint16_t>(0x2A00 | WeekDay(m.year, m.month, m.day));
+        break;
+    case 0x2B: {
+        ++m.setDateRequests;
+        int year = regs.CX, month = HighByte(regs.DX), day = LowByte(regs.DX);
+        bool accepted = DosAcceptsDate(year, month, day);
+        if (accepted) {
+            m.year = year;
+            m.month = month;
+            m.day = day;
+        }
+        regs.AX = accepted ? 0x2B00 : 0x2BFF;
+        break;
+    }
+    case 0x2C:
+        regs.CX = static_cast<uint16_t>(m.hour << 8 | m.minute);
+        regs.DX = static_cast<uint16_t>(m.second << 8 | m.hundredths);
+        AdvanceClock(m, m.secondsPerTimeRead);
+        break;
+    case 0x3E: break;
+    case 0x44:
+        if (m.deviceInfoFails) Fail(regs, 6);
+        else regs.DX = regs.BX == StandardOutputHandle ? m.standardOutputInfo : 0x80D3;
+        break;
+    case 0x4C:
+        m.exitCode = LowByte(regs.AX);
+        longjmp(ProgramEnd, 1);
+    default: Fail(regs, 1); break;
+    }
+}
+
+void DosCallWithBuffer(DosRegisters& regs, const void* buffer) {
+    FakeMachine& m = *Machine;
+    const char* chars = static_cast<const char*>(buffer);
+    regs.Flags = 0;
+    uint16_t error = 0;
+    switch (regs.AX >> 8) {
+    case 0x3A:
+        m.removed.push_back(chars);
+        error = Answer(m.removeResults, chars);
+        break;
+    case 0x3B:
+        m.changed.push_back(chars);
+        error = Answer(m.changeResults, chars);
+        break;
+    case 0x3C:
+        if (std::string(chars) == "CON" || std::string(chars) == "con") regs.AX = ConsoleHandle;
+        else error = 5;
+        break;
+    case 0x40: Write(regs, chars); return;
+    default: error = 1; break;
+    }
+    if (error != 0) Fail(regs, error);
+}
+
+uint8_t ProgramPrefixByte(uint16_t offset) {
+    const std::string& tail = Machine->commandTail;
+    if (offset == 0x80) return static_cast<uint8_t>(tail.size());
+    if (offset > 0x80 && offset - 0x81u < tail.size()) return static_cast<uint8_t>(tail[offset - 0x81]);
+    if (offset == 0x81 + tail.size()) return '\r';
+    return 0;
+}
+
+uint8_t EnvironmentByte(uint16_t offset) {
+    size_t at = 0;
+    for (const std::string& entry : Machine->environment) {
+        if (offset < at + entry.size()) return static_cast<uint8_t>(entry[offset - at]);
+        if (offset == at + entry.size()) return 0;
+        at += entry.size() + 1;
+    }
+    return 0;
+}
+
+uint8_t ReadLinearByte(uint32_t address) {
+    Machine->memoryReads.push_back(address);
+    return address < Machine->memory.size() ? Machine->memory[address] : 0xFF;
+}
+
+void RunOnFake(FakeMachine& machine, void (*program)()) {
+    Machine = &machine;
+    if (setjmp(ProgramEnd) == 0) RunProgram(program);
+    Machine = nullptr;
+}

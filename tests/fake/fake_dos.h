@@ -1,0 +1,44 @@
+// A simulated MS-DOS machine for unit tests: the test sets the command tail,
+// environment, clock, memory and the answers to directory requests, runs a
+// program's main flow against it, and reads back every byte written to each
+// handle, the requests made and the exit code.
+#pragma once
+#include <stdint.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dos.h"
+
+struct FakeMachine {
+    // What the program finds.
+    std::string commandTail;               // the characters behind the count byte
+    std::vector<std::string> environment;  // "NAME=value" entries, in order
+    int year = 2003, month = 12, day = 11;
+    int hour = 14, minute = 5, second = 9, hundredths = 0;
+    int secondsPerTimeRead = 0;            // the clock advances this much at each 2Ch
+    std::vector<uint8_t> memory;           // linear address i; past the end reads FFh
+    uint16_t standardOutputInfo = 0x80D3;  // the console, as MS-DOS reports it
+    bool deviceInfoFails = false;
+    long standardOutputRoom = -1;          // bytes standard output takes before it is full; -1: no limit
+    uint16_t writeError = 0;               // when set, every write to standard output fails with it
+    std::map<std::string, uint16_t> removeResults;  // path -> error code (absent: 0)
+    std::map<std::string, uint16_t> changeResults;
+    std::vector<int> drives = {0, 1, 2};   // drive numbers that can be selected
+    int currentDrive = 2;
+
+    // What the program did.
+    std::string output;                    // bytes written to handle 1
+    std::string console;                   // bytes written to the "CON" stream
+    std::vector<std::string> removed;      // paths of remove-directory requests
+    std::vector<std::string> changed;      // paths of change-directory requests
+    std::vector<int> selectedDrives;
+    std::vector<uint32_t> memoryReads;     // addresses in the order they were read
+    int setDateRequests = 0;
+    int exitCode = -1;
+    int writeCalls = 0;                    // write requests on handle 1
+};
+
+// Runs `program` as the platform start-up does, on `machine`, until it ends.
+void RunOnFake(FakeMachine& machine, void (*program)());

@@ -1,0 +1,17 @@
+// Small helpers for running whole program flows on the fake machine.
+#pragma once
+#include <string>
+
+#include "fake_dos.h"
+
+// CR LF joined lines, as the programs write them.
+inline std::string Lines(std::initializer_list<std::string> lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+inline FakeMachine Run(void (*program)(), FakeMachine machine) {
+    RunOnFake(machine, program);
+    return machine;
+}
