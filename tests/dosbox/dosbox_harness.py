@@ -256,7 +256,7 @@ def _case_batch(index, case, drives):
     lines.append(f'echo %RC%>{stem}.RC')
     lines.append('set RC=')
     for key in case.env:
-        lines.append(f'set {key}={BASE_ENV.get(key.upper(), "")}')
+        lines.append(f'set {_batch_line(key, "a variable")}={BASE_ENV.get(key.upper(), "")}')
     for n, command in enumerate(case.after, 1):
         lines.append(f'{_batch_line(command, "an after command")} >{stem}.A{n:02d}')
     lines.append(f'echo done>{stem}.END')

@@ -50,7 +50,10 @@ void Write(DosRegisters& regs, const char* data) {
     }
     if (regs.BX != StandardOutputHandle) return Fail(regs, 6);
     ++m.writeCalls;
-    if (m.writeError != 0) return Fail(regs, m.writeError);
+    if (m.writeError != 0 && m.failingWrites != 0) {
+        if (m.failingWrites > 0) --m.failingWrites;
+        return Fail(regs, m.writeError);
+    }
     long room = m.standardOutputRoom < 0 ? count : m.standardOutputRoom;
     uint16_t taken = static_cast<uint16_t>(room < count ? room : count);
     m.output.append(data, taken);

@@ -22,7 +22,8 @@ struct FakeMachine {
     uint16_t standardOutputInfo = 0x80D3;  // the console, as MS-DOS reports it
     bool deviceInfoFails = false;
     long standardOutputRoom = -1;          // bytes standard output takes before it is full; -1: no limit
-    uint16_t writeError = 0;               // when set, every write to standard output fails with it
+    uint16_t writeError = 0;               // when set, writes to standard output fail with it ...
+    int failingWrites = -1;                // ... this many of them (-1: all)
     std::map<std::string, uint16_t> removeResults;  // path -> error code (absent: 0)
     std::map<std::string, uint16_t> changeResults;
     std::vector<int> drives = {0, 1, 2};   // drive numbers that can be selected

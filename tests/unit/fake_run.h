@@ -11,7 +11,7 @@ inline std::string Lines(std::initializer_list<std::string> lines) {
     return text;
 }
 
-inline FakeMachine Run(void (*program)(), FakeMachine machine) {
+inline FakeMachine RunFlow(void (*program)(), FakeMachine machine) {
     RunOnFake(machine, program);
     return machine;
 }

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "fake_run.h"
+#include "params.h"
+#include "runtime.h"
+
+namespace {
+
+void TwoHundredLines() {
+    for (int i = 0; i < 200; ++i) WriteLine(Output, "0123456789");
+}
+
+TEST(TextStreams, ADeviceIsWrittenThroughAFileIsBufferedIn128Bytes) {
+    FakeMachine console = RunFlow(TwoHundredLines, FakeMachine{});
+    EXPECT_EQ(console.writeCalls, 200);
+    FakeMachine file;
+    file.standardOutputInfo = 0x0002;  // a file on drive C:
+    file = RunFlow(TwoHundredLines, file);
+    EXPECT_EQ(file.output.size(), 2400u);
+    EXPECT_EQ(file.writeCalls, (2400 + 127) / 128);  // the last, partial buffer goes out at the end
+    EXPECT_EQ(file.exitCode, 0);
+}
+
+TEST(OutputCheck, AFullDiskEndsTheProgramWithError101) {
+    FakeMachine machine;
+    machine.standardOutputInfo = 0x0002;
+    machine.standardOutputRoom = 300;
+    machine = RunFlow(TwoHundredLines, machine);
+    EXPECT_EQ(machine.exitCode, 101);
+    EXPECT_EQ(machine.output.size(), 300u);  // the report itself finds the disk full too
+}
+
+int FailingLine;
+
+void WriteTwoLines() {
+    FailingLine = __LINE__ + 1;
+    WriteLine(Output, "lost");
+    WriteLine(Output, "never written");
+}
+
+TEST(OutputCheck, TheReportNamesTheErrorNumberAndTheFailingStatement) {
+    FakeMachine machine;
+    machine.writeError = 152;  // a critical error (drive not ready) failing the write
+    machine.failingWrites = 1;
+    machine = RunFlow(WriteTwoLines, machine);
+    EXPECT_EQ(machine.exitCode, 152);
+    EXPECT_EQ(machine.output, "Runtime error 152 at tests/unit/runtime_test.cpp:" + std::to_string(FailingLine) + "\r\n");
+}
+
+void WriteThenFailToOpen() {
+    WriteLine(Output, "kept");
+    TextFile file;
+    FailingLine = __LINE__ + 1;
+    Rewrite(file, "NOWHERE");
+}
+
+TEST(OutputCheck, ReportGoesToStandardOutputAfterWhatItHeld) {
+    FakeMachine machine;
+    machine.standardOutputInfo = 0x0002;
+    machine = RunFlow(WriteThenFailToOpen, machine);
+    EXPECT_EQ(machine.exitCode, 5);
+    EXPECT_EQ(machine.output, "kept\r\nRuntime error 005 at tests/unit/runtime_test.cpp:" + std::to_string(FailingLine) + "\r\n");
+}
+
+std::string Parameters;
+void ListParameters() {
+    Parameters.clear();
+    for (int i = 1; i <= ParameterCount(); ++i) {
+        Str255 word = ParameterText(i);
+        Parameters += "[" + std::string(word.chars, word.length) + "]";
+    }
+}
+
+TEST(ParameterList, SplitsAtEveryControlCharacterAndBlankWithoutQuoting) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", ""},
+        {"   ", ""},
+        {" 5", "[5]"},
+        {" /q  5\t7", "[/q][5][7]"},
+        {"\"My dir\"", "[\"My][dir\"]"},
+        {"a\x01" "b\x1F" "c\x20" "d\x21", "[a][b][c][d!]"},
+    };
+    for (auto [tail, expected] : cases) {
+        FakeMachine machine;
+        machine.commandTail = tail;
+        RunFlow(ListParameters, machine);
+        EXPECT_EQ(Parameters, expected) << '"' << tail << '"';
+    }
+}
+
+}  // namespace
