@@ -1,0 +1,34 @@
+#include "directory_argument.h"
+
+#include "banner.h"
+#include "runtime.h"
+
+namespace {
+
+constexpr uint8_t DoubleQuote = 34;
+
+}  // namespace
+
+bool IsHelpRequest(const Str255& commandTail) {
+    return commandTail.length == 0 || (commandTail.length == 1 && CharAt(commandTail, 1) == ' ');
+}
+
+Str255 ExtractDirectoryName(Str255 text) {
+    int length = text.length;
+    int last = 0;
+    for (int i = 1; i <= length; ++i)
+        if (CharAt(text, i) == DoubleQuote) last = i;
+    int first = 0;
+    for (int i = last - 1; i >= 1; --i)
+        if (CharAt(text, i) == DoubleQuote) first = i;
+    if (first > 0 && last > 0) return Copy(text, first + 1, last - first - 1);
+    return Copy(text, 2, length - 1);
+}
+
+void OperateAndReport(DirectoryOperation operation, Str255 name, const char* successText, const char* failureText) {
+    uint16_t result = operation(name);
+    Str255 mask = UpperCaseNordic(name);
+    Str255 line = Text(result == 0 ? successText : failureText);
+    Append(line, mask);
+    WriteLine(Output, line);
+}

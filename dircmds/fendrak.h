@@ -1,0 +1,4 @@
+// FENDRAK: removes one empty directory whose name may hold blanks.
+#pragma once
+
+void Fendrak();

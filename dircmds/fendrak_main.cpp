@@ -1,0 +1,4 @@
+#include "fendrak.h"
+#include "runtime.h"
+
+void ProgramMain() { Fendrak(); }

@@ -1,0 +1,4 @@
+#include "mossirk.h"
+#include "runtime.h"
+
+void ProgramMain() { Mossirk(); }

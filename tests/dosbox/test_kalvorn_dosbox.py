@@ -1,0 +1,99 @@
+"""KALVORN.COM under DOSBox: the date really moves, inside the DOS machine.
+
+Each class starts DOSBox once, on the day its runs need (faketime chooses the
+day DOSBox starts on; the machine running the tests keeps its own clock)."""
+
+import datetime
+import subprocess
+import sys
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from dosbox_harness import DosCase, run_dosbox  # noqa: E402
+from kalvorn_texts import FIXED_RUNS, HELP, moved  # noqa: E402
+from suite_texts import DOS_DIR, HOST_DIR  # noqa: E402
+
+D = datetime.date
+
+
+def dos_command(args):
+    return " ".join(["KALVORN", *args])
+
+
+def run_on(day: D, cases):
+    return run_dosbox(cases, DOS_DIR, start_datetime=f"{day:%Y-%m-%d} 12:00:00")
+
+
+class MovesFromNewYearsEve1999(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.results = run_on(D(1999, 12, 31), [
+            DosCase("forward", "KALVORN 1"),
+            DosCase("back", "KALVORN -1"),
+            DosCase("zero", "KALVORN 0"),
+            DosCase("far", "KALVORN /q +365 7"),
+            DosCase("hex", "KALVORN $1F"),
+            DosCase("back_to_1892", "KALVORN -32000"),  # refused: before 1980
+        ])
+
+    def check(self, name, today, new):
+        result = self.results[name]
+        self.assertEqual(result.stdout, moved(today, new))
+        self.assertEqual(result.exit_code, 0)
+
+    def test_each_move_shows_the_date_before_and_the_one_ms_dos_now_holds(self):
+        day = D(1999, 12, 31)
+        self.check("forward", day, day + datetime.timedelta(1))
+        self.check("back", day + datetime.timedelta(1), day)
+        self.check("zero", day, day)
+        self.check("far", day, day + datetime.timedelta(365))
+        day += datetime.timedelta(365)
+        self.check("hex", day, day + datetime.timedelta(31))
+        self.check("back_to_1892", day + datetime.timedelta(31), None)
+
+
+class EdgesOfWhatMsDosHolds(unittest.TestCase):
+    def test_leap_day_and_the_ends_of_the_range(self):
+        leap = run_on(D(2000, 3, 1), [DosCase("leap", "KALVORN -1")])["leap"]
+        self.assertEqual(leap.stdout, moved(D(2000, 3, 1), D(2000, 2, 29)))
+        first = run_on(D(1980, 1, 1), [DosCase("before_1980", "KALVORN -1")])["before_1980"]
+        self.assertEqual(first.stdout, moved(D(1980, 1, 1), None))
+        self.assertEqual(first.exit_code, 0)
+
+    def test_dosbox_accepts_2100_where_ms_dos_refuses(self):
+        # A DOSBox 0.74 difference: its set-date request takes any year from 1980
+        # on. MS-DOS refuses 1 January 2100 and KALVORN would show the refusal.
+        last = run_on(D(2099, 12, 31), [DosCase("after_2099", "KALVORN 1")])["after_2099"]
+        self.assertEqual(last.stdout, moved(D(2099, 12, 31), D(2100, 1, 1)))
+
+
+class FixedRunsMatchTheHostBuild(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.cases = [DosCase(f"fixed{i}", dos_command(args), env=env) for i, (args, env, _) in enumerate(FIXED_RUNS)]
+        cls.cases.append(DosCase("screen", "KALVORN", stdout_to_file=False, capture_screen=True))
+        cls.results = run_dosbox(cls.cases, DOS_DIR)
+
+    def test_help_notes_and_bad_day_counts(self):
+        for i, (args, env, expected) in enumerate(FIXED_RUNS):
+            with self.subTest(args=args, env=env):
+                result = self.results[f"fixed{i}"]
+                self.assertEqual(result.stdout, expected)
+                self.assertEqual(result.exit_code, 0)
+
+    def test_both_builds_write_the_same_bytes(self):
+        for i, (args, env, _) in enumerate(FIXED_RUNS):
+            host = subprocess.run([str(HOST_DIR / "kalvorn"), *args], env=env, capture_output=True).stdout
+            self.assertEqual(self.results[f"fixed{i}"].stdout, host, args)
+
+    def test_help_on_the_screen(self):
+        screen = self.results["screen"].screen
+        expected = HELP.decode("cp437").split("\r\n")[:-1]
+        self.assertEqual(screen[: len(expected)], expected)
+        self.assertEqual(self.results["screen"].cursor, (len(expected), 0))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,77 @@
+"""build/host/kalvorn run as a user runs it, output compared byte for byte.
+
+The date is never really moved: every run that asks to set it runs without
+the CAP_SYS_TIME capability, so the system's refusal is what it shows."""
+
+import datetime
+import os
+import subprocess
+import sys
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+from kalvorn_texts import FIXED_RUNS, moved  # noqa: E402
+from suite_texts import HOST_DIR  # noqa: E402
+
+KALVORN = HOST_DIR / "kalvorn"
+CAP_SYS_TIME = 25
+DROP_SYS_TIME = ["setpriv", "--inh-caps=-sys_time", "--bounding-set=-sys_time"]
+
+
+def holds_sys_time() -> bool:
+    for line in Path("/proc/self/status").read_text().splitlines():
+        if line.startswith("CapEff:"):
+            return bool(int(line.split()[1], 16) >> CAP_SYS_TIME & 1)
+    return True
+
+
+def run(args, env=None, stdout=subprocess.PIPE, unprivileged=False):
+    command = [str(KALVORN), *args]
+    if unprivileged and holds_sys_time():
+        command = DROP_SYS_TIME + command
+    environment = {k: v for k, v in os.environ.items() if k != "OS"}
+    environment.update(env or {})
+    return subprocess.run(command, env=environment, stdout=stdout, stderr=subprocess.PIPE, timeout=10)
+
+
+class FixedRuns(unittest.TestCase):
+    def test_help_notes_and_bad_day_counts(self):
+        for args, env, expected in FIXED_RUNS:
+            with self.subTest(args=args, env=env):
+                result = run(args, env)
+                self.assertEqual(result.stdout, expected)
+                self.assertEqual(result.stderr, b"")
+                self.assertEqual(result.returncode, 0)
+
+    def test_a_full_disk_ends_with_runtime_error_101(self):
+        with open("/dev/full", "wb") as full:
+            result = run([], stdout=full)
+        self.assertEqual(result.returncode, 101)
+
+
+class DateMoves(unittest.TestCase):
+    def setUp(self):
+        if holds_sys_time():
+            probe = subprocess.run(DROP_SYS_TIME + ["true"], capture_output=True)
+            if probe.returncode != 0:
+                self.skipTest("cannot drop CAP_SYS_TIME here, and the real clock must not move")
+
+    def check_refused(self, args):
+        before = datetime.date.today()
+        result = run(args, unprivileged=True)
+        after = datetime.date.today()
+        self.assertIn(result.stdout, {moved(before, None), moved(after, None)})
+        self.assertEqual(result.returncode, 0)
+
+    def test_the_system_refuses_without_the_privilege(self):
+        for args in (["1"], ["-1"], ["0"], ["/q", "+365"]):
+            with self.subTest(args=args):
+                self.check_refused(args)
+
+    def test_dates_ms_dos_cannot_hold_are_refused_before_the_system_is_asked(self):
+        self.check_refused(["32000"])  # beyond 2099 from any date of this century
+
+
+if __name__ == "__main__":
+    unittest.main()
