@@ -1,0 +1,64 @@
+#!/usr/bin/env python3
+"""The suite's main job, shown: the four .COM programs at work in one headless
+DOSBox session, with what each of them wrote.
+
+Usage: tools/demo.py [DOS_BUILD_DIR]   (default build/dos)"""
+
+import sys
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(ROOT / "tests" / "dosbox"))
+from dosbox_harness import DosCase, run_dosbox  # noqa: E402
+
+PROGRAM_CASES = {
+    "KALVORN.COM": [
+        DosCase("KALVORN", "KALVORN"),
+        DosCase("KALVORN +1", "KALVORN +1"),
+        DosCase("KALVORN -1", "KALVORN -1"),
+        DosCase("KALVORN -32000", "KALVORN -32000"),  # before 1980: MS-DOS refuses
+    ],
+    "ZEMBRIX.COM": [
+        DosCase("ZEMBRIX /m6 F0000 FFFFF", "ZEMBRIX /m6 F0000 FFFFF", stdout_to_file=False, capture_screen=True),
+    ],
+    "FENDRAK.COM": [
+        DosCase("FENDRAK OLD", "FENDRAK OLD", before=["mkdir OLD"], after=["dir /b /ad"]),
+        DosCase("FENDRAK FULL", "FENDRAK FULL", after=["dir /b FULL"]),  # not empty: refused
+    ],
+    "MOSSIRK.COM": [
+        DosCase('MOSSIRK "D:\\GAMES"', 'MOSSIRK "D:\\GAMES"', after=["cd"]),
+        DosCase("MOSSIRK Q:", "MOSSIRK Q:", after=["cd"]),
+    ],
+}
+
+
+def show(title: str, text: str) -> None:
+    print(f"C:\\>{title}")
+    print(text.replace("\a", "").rstrip("\r\n").replace("\r\n", "\n"))
+    print()
+
+
+def main() -> int:
+    dos_dir = Path(sys.argv[1] if len(sys.argv) > 1 else ROOT / "build" / "dos")
+    cases = [case for program, program_cases in PROGRAM_CASES.items()
+             if (dos_dir / program).exists() for case in program_cases]
+    if not cases:
+        print(f"No programs in {dos_dir}: run make first.")
+        return 1
+    d_drive = Path(ROOT / "build" / "demo-d")
+    (d_drive / "GAMES").mkdir(parents=True, exist_ok=True)
+    results = run_dosbox(cases, dos_dir, extra_drives={"D": str(d_drive)}, c_drive_files={"FULL/KEEP.TXT": b"kept\r\n"})
+    for case in cases:
+        result = results[case.name]
+        if result.screen is not None:
+            text = "\r\n".join(result.screen).rstrip()
+        else:
+            text = result.stdout.decode("cp437")
+        for command, output in zip(case.after, result.after):
+            text = text.rstrip("\r\n") + f"\r\n\r\n(then {command}:)\r\n" + output.decode("cp437")
+        show(case.name, text + f"\r\n[exit code {result.exit_code}]")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
