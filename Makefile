@@ -5,10 +5,11 @@
 #   make bench  ZEMBRIX against GNU strings on 1 MB memory images
 HOST_DIR := build/host
 DOS_DIR := build/dos
+CHECK_DIR := build/sanitize
 MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all host dos test demo bench clean
+.PHONY: all host dos check-build test demo bench clean
 
 all: host dos
 
@@ -22,10 +23,20 @@ dos:
 	@cmake -S . -B $(DOS_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/dos-toolchain.cmake >/dev/null
 	@cmake --build $(DOS_DIR) -j $(JOBS)
 
+# The host flavour again with ASan and UBSan (clang), which also builds the
+# command-line fuzzer; its end-to-end tests run the checked programs.
+check-build:
+	@cmake -S . -B $(CHECK_DIR) -DSUITE_SANITIZE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_DOS_DIR=$(CURDIR)/$(DOS_DIR) >/dev/null
+	@cmake --build $(CHECK_DIR) -j $(JOBS)
+
 test:
 	@tools/ensure-deps test
-	@$(MAKE) --no-print-directory all
+	@$(MAKE) --no-print-directory all check-build
+	@echo "== tests of the release programs, host and dos"
 	@cd $(HOST_DIR) && ctest --output-on-failure -j $(JOBS)
+	@echo "== unit, host end-to-end and fuzz tests under the sanitizers"
+	@cd $(CHECK_DIR) && ctest --output-on-failure -j $(JOBS) -E '^dosbox$$'
 
 demo:
 	@tools/ensure-deps demo

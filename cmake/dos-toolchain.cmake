@@ -1,6 +1,7 @@
 # Cross build of real-mode MS-DOS .COM programs: clang in 16-bit mode (386
 # instructions, x87 floating point), no C library, ld.lld with a linker script
-# that lays the image out at 100h.
+# that lays the image out at 100h. Arguments travel in registers (regparm 3), as
+# in the Linux kernel's real-mode boot code: it keeps the 16-bit code small.
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i386)
 set(SUITE_DOS ON)
@@ -16,7 +17,7 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 set(SUITE_COM_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/../platform/dos/com.ld)
 cmake_path(NORMAL_PATH SUITE_COM_SCRIPT)
 
-set(DOS_FLAGS "-m16 -march=i386 -ffreestanding -fno-pic -fno-stack-protector -fno-asynchronous-unwind-tables -fno-unwind-tables -nostdlib -ffunction-sections -fdata-sections")
+set(DOS_FLAGS "-m16 -march=i386 -ffreestanding -fno-pic -fno-stack-protector -fno-asynchronous-unwind-tables -fno-unwind-tables -nostdlib -ffunction-sections -fdata-sections -mregparm=3")
 set(CMAKE_C_FLAGS_INIT "${DOS_FLAGS} -Oz")
 set(CMAKE_CXX_FLAGS_INIT "${DOS_FLAGS} -Oz -fno-exceptions -fno-rtti -fno-threadsafe-statics")
 set(CMAKE_ASM_FLAGS_INIT "-m16")

@@ -3,7 +3,8 @@
 namespace {
 
 // Integer part, toward zero. Every value here stays far inside 32 bits.
-double IntPart(double x) { return static_cast<double>(static_cast<int32_t>(x)); }
+// Kept out of line: one copy of the x87 truncation sequence keeps the 16-bit code small.
+[[gnu::noinline]] double IntPart(double x) { return static_cast<double>(static_cast<int32_t>(x)); }
 
 double FloorReal(double x) {
     if (x >= 0) return IntPart(x);

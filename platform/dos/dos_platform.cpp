@@ -4,10 +4,10 @@
 #include "runtime.h"
 
 extern "C" {
-void Int21(DosRegisters* regs);
+__attribute__((regparm(3))) void Int21(DosRegisters* regs);
 extern volatile uint16_t CriticalErrorCode;
 extern volatile uint8_t CriticalErrorPending;
-[[noreturn]] void DosStart();
+[[noreturn]] __attribute__((regparm(3))) void DosStart();
 }
 
 namespace {

@@ -47,7 +47,7 @@ CriticalErrorPending:
     .byte 0
 
 # Int21(regs): INT 21h with every register of the record loaded, every
-# register and the flags stored back.
+# register and the flags stored back. The record's address arrives in EAX.
     .text
     .globl Int21
 Int21:
@@ -55,7 +55,7 @@ Int21:
     pushl %esi
     pushl %edi
     pushl %ebx
-    movl 20(%esp), %esi             # the record (near: our segment)
+    movl %eax, %esi                 # the record (near: our segment)
     pushw %ds
     pushw %si
     movw 2(%si), %bx

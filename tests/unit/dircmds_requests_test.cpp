@@ -32,8 +32,8 @@ TEST(DirectoryRequests, PassTheFirst127CharactersZeroTerminated) {
     const std::string longName(200, 'n');
     FakeMachine m = Request(Remove, longName);
     EXPECT_EQ(m.removed, std::vector<std::string>{longName.substr(0, 127)});
-    m = Request(Change, "d:\\" + longName);
-    EXPECT_EQ(m.changed, std::vector<std::string>{("d:\\" + longName).substr(0, 127)});
+    m = Request(Change, "c:\\" + longName);
+    EXPECT_EQ(m.changed, std::vector<std::string>{("c:\\" + longName).substr(0, 127)});
     m = Request(Change, std::string(127, 'x'));
     EXPECT_EQ(m.changed, std::vector<std::string>{std::string(127, 'x')});
 }

@@ -1,0 +1,123 @@
+"""build/host/fendrak and build/host/mossirk run as a user runs them, each in
+a scratch directory of its own, output compared byte for byte."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+from dircmds_texts import (FENDRAK_HELP, FENDRAK_NT_HELP, FENDRAK_NT_STOP, MOSSIRK_HELP,  # noqa: E402
+                           MOSSIRK_NT_HELP, MOSSIRK_NT_STOP, changed, not_changed, not_removed, removed)
+from suite_texts import HOST_DIR  # noqa: E402
+
+FENDRAK = HOST_DIR / "fendrak"
+MOSSIRK = HOST_DIR / "mossirk"
+
+
+class ScratchDirectory(unittest.TestCase):
+    def setUp(self):
+        self.scratch = Path(tempfile.mkdtemp(prefix="dircmds-"))
+        self.addCleanup(shutil.rmtree, self.scratch, ignore_errors=True)
+
+    def run_program(self, program, *args, env=None):
+        environment = {k: v for k, v in os.environ.items() if k != "OS"}
+        environment.update(env or {})
+        result = subprocess.run([str(program), *args], cwd=self.scratch, env=environment,
+                                capture_output=True, timeout=10)
+        self.assertEqual(result.stderr, b"")
+        self.assertEqual(result.returncode, 0)
+        return result.stdout
+
+    def make_directory(self, name, files=()):
+        path = self.scratch / name
+        path.mkdir()
+        for file in files:
+            (path / file).write_bytes(b"kept\n")
+        return path
+
+
+class Fendrak(ScratchDirectory):
+    def test_removes_an_empty_directory_with_a_blank_in_its_name(self):
+        for args in (['"My dir"'], ["My", "dir"], ['x"My dir"y']):
+            with self.subTest(args=args):
+                target = self.make_directory("My dir")
+                self.assertEqual(self.run_program(FENDRAK, *args), removed("MY DIR"))
+                self.assertFalse(target.exists())
+
+    def test_refuses_a_directory_that_is_not_empty_and_keeps_its_contents(self):
+        target = self.make_directory("My dir", ["a.txt", "b.txt"])
+        self.make_directory("My dir/inner")
+        self.assertEqual(self.run_program(FENDRAK, '"My dir"'), not_removed("MY DIR"))
+        self.assertEqual(sorted(p.name for p in target.iterdir()), ["a.txt", "b.txt", "inner"])
+        self.assertEqual((target / "a.txt").read_bytes(), b"kept\n")
+
+    def test_a_missing_directory_and_names_that_are_never_matched(self):
+        self.make_directory("My")          # the first word alone is not the name
+        self.make_directory("MY DIR")      # nor is the mask
+        self.make_directory("Mydir")
+        for args, mask in ((['"My dir"'], "MY DIR"), (["*"], "*"), (["My?dir"], "MY?DIR")):
+            with self.subTest(args=args):
+                self.assertEqual(self.run_program(FENDRAK, *args), not_removed(mask))
+        self.assertEqual(sorted(p.name for p in self.scratch.iterdir()), ["MY DIR", "My", "Mydir"])
+
+    def test_the_name_reaches_the_system_in_the_case_typed(self):
+        # p, a-ring (86h in code page 437), s, k, e: its mask has the capital A-ring (8Fh).
+        self.make_directory(os.fsdecode(b"p\x86ske"))
+        self.assertEqual(self.run_program(FENDRAK, b"p\x86ske"), removed("PÅSKE"))
+        self.assertEqual(list(self.scratch.iterdir()), [])
+
+    def test_slash_question_mark_is_a_name(self):
+        self.assertEqual(self.run_program(FENDRAK, "/?"), not_removed("/?"))
+
+
+class Mossirk(ScratchDirectory):
+    def test_goes_into_a_directory_with_blanks_but_not_for_its_shell(self):
+        self.make_directory("My dir")
+        self.assertEqual(self.run_program(MOSSIRK, '"My dir"'), changed("MY DIR"))
+        self.assertEqual(self.run_program(MOSSIRK, "My", "dir"), changed("MY DIR"))
+        # The typed name, not the mask, is what the system looks for.
+        self.assertEqual(self.run_program(MOSSIRK, '"my dir"'), not_changed("MY DIR"))
+        # A Linux process cannot move its parent: the shell stays where it was.
+        shell = subprocess.run(["sh", "-c", f'"{MOSSIRK}" "My dir" >/dev/null && pwd'], cwd=self.scratch,
+                               capture_output=True, timeout=10)
+        self.assertEqual(Path(shell.stdout.decode().strip()).resolve(), self.scratch.resolve())
+
+    def test_missing_directory_and_drives(self):
+        self.assertEqual(self.run_program(MOSSIRK, '"My dir"'), not_changed("MY DIR"))
+        self.assertEqual(self.run_program(MOSSIRK, "c:"), changed("C:"))  # the one drive
+        self.assertEqual(self.run_program(MOSSIRK, "d:"), not_changed("D:"))
+        self.assertEqual(self.run_program(MOSSIRK, '""'), changed(""))  # empty: nothing asked
+
+    def test_slash_question_mark_is_a_name(self):
+        self.assertEqual(self.run_program(MOSSIRK, "/?"), not_changed("/?"))
+
+
+class FixedScreens(ScratchDirectory):
+    def test_help_screens_and_windows_nt_notes(self):
+        self.make_directory("My dir")
+        runs = [
+            (FENDRAK, [], {}, FENDRAK_HELP),
+            (FENDRAK, [""], {}, FENDRAK_HELP),  # a tail of one blank
+            (FENDRAK, [], {"OS": "windows_nt"}, FENDRAK_NT_HELP),
+            (FENDRAK, ['"My dir"'], {"OS": "Windows_NT"}, FENDRAK_NT_STOP),
+            (MOSSIRK, [], {}, MOSSIRK_HELP),
+            (MOSSIRK, [""], {}, MOSSIRK_HELP),
+            (MOSSIRK, [], {"OS": "WINDOWS_NT"}, MOSSIRK_NT_HELP),
+            (MOSSIRK, ['"My dir"'], {"OS": "Windows_NT"}, MOSSIRK_NT_STOP),
+        ]
+        for program, args, env, expected in runs:
+            with self.subTest(program=program.name, args=args, env=env):
+                self.assertEqual(self.run_program(program, *args, env=env), expected)
+        self.assertTrue((self.scratch / "My dir").is_dir())  # nothing removed on these paths
+
+    def test_other_values_of_os_let_the_run_go_on(self):
+        self.make_directory("My dir")
+        self.assertEqual(self.run_program(FENDRAK, '"My dir"', env={"OS": "Windows_NT "}), removed("MY DIR"))
+
+
+if __name__ == "__main__":
+    unittest.main()

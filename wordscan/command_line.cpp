@@ -1,0 +1,179 @@
+#include "command_line.h"
+
+#include "banner.h"
+#include "numbers.h"
+#include "params.h"
+#include "runtime.h"
+#include "settings.h"
+
+namespace {
+
+const char* const ValidSwitches[4] = {"/b", "/m", "/s", "/o"};
+constexpr const char* HexDigits = "0123456789ABCDEF";
+constexpr int MaxAddressDigits = 5;
+constexpr int32_t HighestAddress = 0xFFFFF;
+
+// Code page 437 box drawing: vertical bar, corner and horizontal bar.
+#define BAR "\xB3"
+#define CORNER "\xC0\xC4"
+
+bool IsSwitch(const Str255& parameter) { return CharAt(parameter, 1) == '/'; }
+
+char UpperCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; }
+
+// The position of c in HexDigits, 0-based; -1 when it is not there.
+int HexDigitIndex(char c) {
+    for (int i = 0; i < 16; ++i)
+        if (HexDigits[i] == c) return i;
+    return -1;
+}
+
+// What every switch and "/m" error ends with, after its own lines.
+[[noreturn]] void EndWithUsage() {
+    WriteLn(Console);
+    Beep();
+    WriteUsage();
+    WriteLn(Console);
+    EndRun();
+}
+
+[[noreturn]] void InvalidSwitch(const Str255& parameter) {
+    WriteLn(Console);
+    Write(Console, "Error in switch ");
+    WriteLine(Console, parameter);
+    EndWithUsage();
+}
+
+void WriteAllowedRange() {
+    Write(Console, ", must be [2-");
+    WriteInt(Console, MaxWordLength);
+    WriteLine(Console, "]");
+}
+
+}  // namespace
+
+void ParseSwitches() {
+    MinimumLength = 4;
+    BatchMode = false;
+    ScandinavianMode = false;
+    ShowOffsets = true;
+    for (int i = 1; i <= ParameterCount(); ++i) {
+        Str255 parameter = ParameterText(i);
+        if (!IsSwitch(parameter)) continue;
+        Str255 name = LowerCaseText(Copy(parameter, 1, 2));
+        if (name == Text(ValidSwitches[0])) BatchMode = true;
+        else if (name == Text(ValidSwitches[1])) {
+            if (parameter.length > 2) MinimumLength = ParseMinimumLength(Copy(parameter, 3, 255));
+        } else if (name == Text(ValidSwitches[2])) ScandinavianMode = true;
+        else if (name == Text(ValidSwitches[3])) ShowOffsets = false;
+        else InvalidSwitch(parameter);
+    }
+}
+
+int16_t ParseMinimumLength(Str255 valueText) {
+    LongIntResult number = TextToLongInt(valueText);
+    if (number.errorPosition > 0) {
+        WriteLn(Console);
+        WriteLine(Console, valueText);
+        Str255 caret;
+        caret.length = 0;
+        for (int i = 1; i < number.errorPosition; ++i) Append(caret, ' ');
+        Append(caret, '^');
+        WriteLine(Console, caret);
+        Write(Console, "Error in value");
+        WriteAllowedRange();
+        EndWithUsage();
+    }
+    if (number.value < 2 || number.value > MaxWordLength) {
+        WriteLn(Console);
+        Write(Console, "Error in value ");
+        WriteInt(Console, number.value);
+        WriteAllowedRange();
+        EndWithUsage();
+    }
+    return static_cast<int16_t>(number.value);
+}
+
+void ReadAddressArguments() {
+    StartAddressText.length = 0;
+    EndAddressText.length = 0;
+    int count = 0;
+    for (int i = 1; i <= ParameterCount(); ++i) {
+        Str255 parameter = ParameterText(i);
+        if (IsSwitch(parameter)) continue;
+        ++count;
+        if (count == 1) StartAddressText = parameter;
+        else if (count == 2) EndAddressText = parameter;
+    }
+    CheckHexAddress(StartAddressText);
+    CheckHexAddress(EndAddressText);
+    if (StartAddressText.length > 0 && EndAddressText.length > 0 &&
+        HexValue(StartAddressText) > HexValue(EndAddressText))
+        ErrorHalt(Text("Error: You gave a starting address that is greater than the ending address"));
+}
+
+void CheckHexAddress(Str255 addressText) {
+    if (addressText.length == 0) return;
+    Str255 digits = CharAt(addressText, 1) == '$' ? Copy(addressText, 2, 255) : addressText;
+    // A dollar sign with nothing behind it is named like any other stray character.
+    if (digits.length == 0) digits = Text("$");
+    for (int i = 0; i < digits.length; ++i) {
+        digits.chars[i] = UpperCase(digits.chars[i]);
+        if (HexDigitIndex(digits.chars[i]) < 0) {
+            Str255 message = Text("Error: ");
+            Append(message, digits.chars[i]);
+            Append(message, " is not a hexadecimal digit");
+            ErrorHalt(message);
+        }
+    }
+    if (digits.length > MaxAddressDigits || HexValue(digits) > HighestAddress) {
+        Str255 message = Text("Error: ");
+        Append(message, digits);
+        Append(message, " out of range [$0000, $FFFFF]");
+        ErrorHalt(message);
+    }
+}
+
+int32_t HexValue(const Str255& addressText) {
+    uint32_t value = 0;
+    for (int i = 0; i < addressText.length; ++i)
+        value = value * 16 + static_cast<uint32_t>(HexDigitValue(addressText.chars[i]));
+    return static_cast<int32_t>(value);
+}
+
+int HexDigitValue(char c) {
+    int index = HexDigitIndex(UpperCase(c));
+    return index < 0 ? 0 : index;
+}
+
+void ErrorHalt(const Str255& message) {
+    WriteLine(Console, message);
+    Beep();
+    EndRun();
+}
+
+void WriteUsage() {
+    WriteLine(Console, "Usage:");
+    WriteLine(Console, "ZEMBRIX [/b] [/m###] [/o] [/s] StartAddressInHex EndAddressInHex");
+    WriteLine(Console, "          " BAR "    " BAR "       " BAR "    " BAR);
+    WriteLine(Console, "          " BAR "    " BAR "       " BAR "    " CORNER " Scandinavian (Finnish) character set");
+    WriteLine(Console, "          " BAR "    " BAR "       " CORNER " Omit the offset information from the output");
+    WriteLine(Console, "          " BAR "    " CORNER " Minimum number of characters considered a word (default 4)");
+    WriteLine(Console, "          " CORNER " Batch mode, no headers or footers");
+}
+
+void WriteHelp() {
+    WriteUsage();
+    WriteLn(Console);
+    WriteLine(Console, "Finds the strings embedded in the computer's memory. A string is defined");
+    WriteLine(Console, "as starting with a letter.  The body of the string can contain letters,");
+    WriteLine(Console, "digits, and the special characters hyphen (-), underscore (_), and");
+    WriteLine(Console, "apostrophe (').");
+    WriteLn(Console);
+    WriteLine(Console, "The starting address and the ending address must be given as hexadecimals");
+    WriteLine(Console, "ranging from $00000 to $FFFFF.");
+    WriteLn(Console);
+    WriteLine(Console, "If the output is redirected to a file with > redirection or piped with |,");
+    WriteLine(Console, "the program's messages will still be written to the screen (the standard");
+    WriteLine(Console, "output device).");
+}

@@ -1,0 +1,4 @@
+#include "runtime.h"
+#include "zembrix.h"
+
+void ProgramMain() { Zembrix(); }
