@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -24,20 +25,29 @@ constexpr size_t EnvironmentCapacity = 32768;
 constexpr uint8_t CurrentDrive = 2;  // C:, the one drive Linux has
 constexpr uint8_t DriveCount = 3;
 constexpr uint8_t DateRefused = 0xFF;
+constexpr int CommandLineTooLong = 1;
 
 uint8_t ProgramPrefix[256];
 uint8_t EnvironmentBlock[EnvironmentCapacity];
 
+// MS-DOS cannot hand a program more than 126 characters. Cutting a longer
+// Linux command line would make FENDRAK or MOSSIRK act on a shorter name than
+// the one typed, so such a line is refused before the program runs.
 void BuildProgramPrefix(int argc, char** argv) {
-    int length = 0;
+    size_t length = 0;
+    for (int i = 1; i < argc; ++i) length += 1 + strlen(argv[i]);
+    if (length > TailCapacity) {
+        dprintf(STDERR_FILENO, "%s: the arguments take %zu characters; at most %d fit an MS-DOS command line\n",
+                argv[0], length, TailCapacity);
+        _exit(CommandLineTooLong);
+    }
+    uint8_t* tail = ProgramPrefix + TailOffset + 1;
     for (int i = 1; i < argc; ++i) {
-        const char* word = argv[i];
-        if (length < TailCapacity) ProgramPrefix[TailOffset + 1 + length++] = ' ';
-        for (; *word != '\0' && length < TailCapacity; ++word)
-            ProgramPrefix[TailOffset + 1 + length++] = static_cast<uint8_t>(*word);
+        *tail++ = ' ';
+        for (const char* c = argv[i]; *c != '\0'; ++c) *tail++ = static_cast<uint8_t>(*c);
     }
     ProgramPrefix[TailOffset] = static_cast<uint8_t>(length);
-    ProgramPrefix[TailOffset + 1 + length] = '\r';
+    *tail = '\r';
 }
 
 // Entries that do not fit are left out whole; the block always ends in two zeros.

@@ -73,6 +73,16 @@ class Fendrak(ScratchDirectory):
     def test_slash_question_mark_is_a_name(self):
         self.assertEqual(self.run_program(FENDRAK, "/?"), not_removed("/?"))
 
+    def test_a_name_longer_than_a_command_line_is_refused_not_cut(self):
+        # Cut to the 126 characters MS-DOS could pass, this name would be the
+        # empty directory made here, which must survive.
+        shorter = self.make_directory("d" * 125)
+        result = subprocess.run([str(FENDRAK), "d" * 130], cwd=self.scratch, capture_output=True, timeout=10)
+        self.assertEqual(result.stdout, b"")
+        self.assertIn(b"at most 126 fit an MS-DOS command line", result.stderr)
+        self.assertEqual(result.returncode, 1)
+        self.assertTrue(shorter.exists())
+
 
 class Mossirk(ScratchDirectory):
     def test_goes_into_a_directory_with_blanks_but_not_for_its_shell(self):
