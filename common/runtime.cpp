@@ -7,42 +7,39 @@ namespace {
 
 constexpr uint16_t DiskFull = 101;
 
-void InitFile(TextFile& file, uint16_t handle) {
-    file.handle = handle;
-    file.isOpen = true;
+void InitFile(TextFile& stream, uint16_t handle) {
+    stream.handle = handle;
+    stream.isOpen = true;
     DosDeviceInfoResult device = DosDeviceInfo(handle);
-    file.reachesDevice = !device.failed && (device.info & DeviceBit) != 0;
-    file.used = 0;
+    stream.reachesDevice = !device.failed && (device.info & DeviceBit) != 0;
+    stream.used = 0;
 }
 
 // 0 or the error number of the write.
-uint16_t WriteBuffer(TextFile& file) {
-    if (file.used == 0) return 0;
+uint16_t WriteBuffer(TextFile& stream) {
+    if (stream.used == 0) return 0;
     uint16_t written = 0;
-    uint16_t error = DosWriteHandle(file.handle, file.buffer, file.used, written);
-    uint16_t count = file.used;
-    file.used = 0;
+    uint16_t count = stream.used;
+    stream.used = 0;
+    uint16_t error = DosWriteHandle(stream.handle, stream.buffer, count, written);
     if (error != 0) return error;
     return written < count ? DiskFull : 0;
 }
 
-void Check(TextFile& file, uint16_t error, SourcePlace place) {
-    if (error != 0) {
-        file.used = 0;
-        RunError(error, place);
-    }
+void Check(uint16_t error, const char* file, int line) {
+    if (error != 0) RunError(error, file, line);
 }
 
-void Put(TextFile& file, const char* chars, int count, SourcePlace place) {
+void Put(TextFile& stream, const char* chars, int count, const char* file, int line) {
     for (int i = 0; i < count; ++i) {
-        file.buffer[file.used++] = chars[i];
-        if (file.used == TextBufferSize) Check(file, WriteBuffer(file), place);
+        stream.buffer[stream.used++] = chars[i];
+        if (stream.used == TextBufferSize) Check(WriteBuffer(stream), file, line);
     }
 }
 
 // The end of every output statement: devices see it at once.
-void EndStatement(TextFile& file, SourcePlace place) {
-    if (file.reachesDevice) Check(file, WriteBuffer(file), place);
+void EndStatement(TextFile& stream, const char* file, int line) {
+    if (stream.reachesDevice) Check(WriteBuffer(stream), file, line);
 }
 
 int Length(const char* text) {
@@ -55,68 +52,65 @@ const char LineEnd[2] = {'\r', '\n'};
 
 }  // namespace
 
-void Write(TextFile& file, const Str255& text, SourcePlace place) {
-    Put(file, text.chars, text.length, place);
-    EndStatement(file, place);
+void Write(TextFile& stream, const Str255& text, const char* file, int line) {
+    Put(stream, text.chars, text.length, file, line);
+    EndStatement(stream, file, line);
 }
 
-void Write(TextFile& file, const char* text, SourcePlace place) {
-    Put(file, text, Length(text), place);
-    EndStatement(file, place);
+void Write(TextFile& stream, const char* text, const char* file, int line) {
+    Put(stream, text, Length(text), file, line);
+    EndStatement(stream, file, line);
 }
 
-void WriteChar(TextFile& file, char c, SourcePlace place) {
-    Put(file, &c, 1, place);
-    EndStatement(file, place);
+void WriteChar(TextFile& stream, char c, const char* file, int line) {
+    Put(stream, &c, 1, file, line);
+    EndStatement(stream, file, line);
 }
 
-void WriteInt(TextFile& file, int32_t value, SourcePlace place) {
-    Write(file, DecimalText(value), place);
+void WriteInt(TextFile& stream, int32_t value, const char* file, int line) {
+    Write(stream, DecimalText(value), file, line);
 }
 
-void WriteLn(TextFile& file, SourcePlace place) {
-    Put(file, LineEnd, 2, place);
-    EndStatement(file, place);
+void WriteLn(TextFile& stream, const char* file, int line) {
+    Put(stream, LineEnd, 2, file, line);
+    EndStatement(stream, file, line);
 }
 
-void WriteLine(TextFile& file, const Str255& text, SourcePlace place) {
-    Put(file, text.chars, text.length, place);
-    Put(file, LineEnd, 2, place);
-    EndStatement(file, place);
+void WriteLine(TextFile& stream, const Str255& text, const char* file, int line) {
+    Put(stream, text.chars, text.length, file, line);
+    WriteLn(stream, file, line);
 }
 
-void WriteLine(TextFile& file, const char* text, SourcePlace place) {
-    Put(file, text, Length(text), place);
-    Put(file, LineEnd, 2, place);
-    EndStatement(file, place);
+void WriteLine(TextFile& stream, const char* text, const char* file, int line) {
+    Put(stream, text, Length(text), file, line);
+    WriteLn(stream, file, line);
 }
 
-void Flush(TextFile& file, SourcePlace place) {
-    Check(file, WriteBuffer(file), place);
+void Flush(TextFile& stream, const char* file, int line) {
+    Check(WriteBuffer(stream), file, line);
 }
 
-void Rewrite(TextFile& file, const char* asciizName, SourcePlace place) {
+void Rewrite(TextFile& stream, const char* asciizName, const char* file, int line) {
     uint16_t handle = 0;
-    uint16_t error = DosCreateFile(asciizName, handle);
-    if (error != 0) RunError(error, place);
-    InitFile(file, handle);
+    Check(DosCreateFile(asciizName, handle), file, line);
+    InitFile(stream, handle);
 }
 
-void Close(TextFile& file, SourcePlace place) {
-    if (!file.isOpen) return;
-    Flush(file, place);
-    DosCloseHandle(file.handle);
-    file.isOpen = false;
+void Close(TextFile& stream, const char* file, int line) {
+    if (!stream.isOpen) return;
+    Flush(stream, file, line);
+    DosCloseHandle(stream.handle);
+    stream.isOpen = false;
 }
 
-void Halt(uint8_t exitCode, SourcePlace place) {
-    Flush(Output, place);
+void Halt(uint8_t exitCode, const char* file, int line) {
+    Flush(Output, file, line);
     DosExit(exitCode);
 }
 
-void RunError(uint16_t errorNumber, SourcePlace place) {
+void RunError(uint16_t errorNumber, const char* file, int line) {
     // What standard output already holds goes out before the report; when it is
-    // standard output that failed, its pending bytes are lost with it.
+    // standard output that failed, its pending bytes went with the failed write.
     uint16_t ignored = 0;
     WriteBuffer(Output);
     Str255 report = Text("Runtime error ");
@@ -124,9 +118,9 @@ void RunError(uint16_t errorNumber, SourcePlace place) {
     Append(report, static_cast<char>('0' + errorNumber / 10 % 10));
     Append(report, static_cast<char>('0' + errorNumber % 10));
     Append(report, " at ");
-    Append(report, place.file);
+    Append(report, file);
     Append(report, ':');
-    Append(report, DecimalText(place.line));
+    Append(report, DecimalText(line));
     Append(report, "\r\n");
     DosWriteHandle(StandardOutputHandle, report.chars, report.length, ignored);
     DosExit(static_cast<uint8_t>(errorNumber));

@@ -10,13 +10,9 @@
 #include <stdint.h>
 #include "str255.h"
 
-struct SourcePlace {
-    const char* file;
-    int line;
-    static constexpr SourcePlace Here(const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
-        return SourcePlace{file, line};
-    }
-};
+// The place of an output statement, its source file and line, is taken at the
+// call by the default arguments `file` and `line`: two plain arguments rather
+// than one structure, which the 16-bit code passes cheaply.
 
 constexpr int TextBufferSize = 128;
 
@@ -31,25 +27,25 @@ struct TextFile {
 // Standard output, opened on handle 1 before the program's own code runs.
 extern TextFile Output;
 
-void Write(TextFile& file, const Str255& text, SourcePlace place = SourcePlace::Here());
-void Write(TextFile& file, const char* text, SourcePlace place = SourcePlace::Here());
-void WriteChar(TextFile& file, char c, SourcePlace place = SourcePlace::Here());
-void WriteInt(TextFile& file, int32_t value, SourcePlace place = SourcePlace::Here());
-void WriteLn(TextFile& file, SourcePlace place = SourcePlace::Here());
-void WriteLine(TextFile& file, const Str255& text, SourcePlace place = SourcePlace::Here());
-void WriteLine(TextFile& file, const char* text, SourcePlace place = SourcePlace::Here());
-void Flush(TextFile& file, SourcePlace place = SourcePlace::Here());
+void Write(TextFile& stream, const Str255& text, const char* file = __builtin_FILE(), int line = __builtin_LINE());
+void Write(TextFile& stream, const char* text, const char* file = __builtin_FILE(), int line = __builtin_LINE());
+void WriteChar(TextFile& stream, char c, const char* file = __builtin_FILE(), int line = __builtin_LINE());
+void WriteInt(TextFile& stream, int32_t value, const char* file = __builtin_FILE(), int line = __builtin_LINE());
+void WriteLn(TextFile& stream, const char* file = __builtin_FILE(), int line = __builtin_LINE());
+void WriteLine(TextFile& stream, const Str255& text, const char* file = __builtin_FILE(), int line = __builtin_LINE());
+void WriteLine(TextFile& stream, const char* text, const char* file = __builtin_FILE(), int line = __builtin_LINE());
+void Flush(TextFile& stream, const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
 // Opens a stream for writing by name (create mode; on a device such as "CON"
 // this just opens it). An error ends the program like a failed write.
-void Rewrite(TextFile& file, const char* asciizName, SourcePlace place = SourcePlace::Here());
-void Close(TextFile& file, SourcePlace place = SourcePlace::Here());
+void Rewrite(TextFile& stream, const char* asciizName, const char* file = __builtin_FILE(), int line = __builtin_LINE());
+void Close(TextFile& stream, const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
 // Ends the program: standard output is flushed (and checked) first.
-[[noreturn]] void Halt(uint8_t exitCode, SourcePlace place = SourcePlace::Here());
+[[noreturn]] void Halt(uint8_t exitCode, const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
 // Ends the program with a run-time error report.
-[[noreturn]] void RunError(uint16_t errorNumber, SourcePlace place);
+[[noreturn]] void RunError(uint16_t errorNumber, const char* file, int line);
 
 // Each program defines its main flow under this name.
 void ProgramMain();
