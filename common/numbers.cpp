@@ -42,3 +42,11 @@ LongIntResult TextToLongInt(const Str255& text) {
     uint32_t bits = negative ? 0u - magnitude : magnitude;
     return LongIntResult{static_cast<int32_t>(bits), 0};
 }
+
+Str255 CaretLine(int errorPosition) {
+    Str255 line;
+    line.length = 0;
+    for (int i = 1; i < errorPosition; ++i) Append(line, ' ');
+    Append(line, '^');
+    return line;
+}

@@ -15,3 +15,6 @@ struct LongIntResult {
 // decimal result outside 32 bits is an error one past its last digit; the 32
 // bits of a hexadecimal number are taken as signed ("$FFFFFFFF" is -1).
 LongIntResult TextToLongInt(const Str255& text);
+
+// The echo of a malformed number: blanks, then "^" under the error position.
+Str255 CaretLine(int errorPosition);

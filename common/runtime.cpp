@@ -31,10 +31,18 @@ void Check(uint16_t error, const char* file, int line) {
 }
 
 void Put(TextFile& stream, const char* chars, int count, const char* file, int line) {
+    // The fill count is kept in a local: a store through a char pointer could
+    // otherwise change it, and it would be read back after every character.
+    int used = stream.used;
     for (int i = 0; i < count; ++i) {
-        stream.buffer[stream.used++] = chars[i];
-        if (stream.used == TextBufferSize) Check(WriteBuffer(stream), file, line);
+        stream.buffer[used++] = chars[i];
+        if (used == TextBufferSize) {
+            stream.used = TextBufferSize;
+            Check(WriteBuffer(stream), file, line);
+            used = 0;
+        }
     }
+    stream.used = static_cast<uint8_t>(used);
 }
 
 // The end of every output statement: devices see it at once.

@@ -66,11 +66,7 @@ int16_t ReadDayCount(Str255 text) {
     if (number.errorPosition > 0) {
         WriteLn(Output);
         WriteLine(Output, text);
-        Str255 caret;
-        caret.length = 0;
-        for (int i = 1; i < number.errorPosition; ++i) Append(caret, ' ');
-        Append(caret, '^');
-        WriteLine(Output, caret);
+        WriteLine(Output, CaretLine(number.errorPosition));
         WriteRangeLine();
         EndWithUsage();
     }

@@ -20,6 +20,8 @@ PROGRAM_CASES = {
     ],
     "ZEMBRIX.COM": [
         DosCase("ZEMBRIX /m6 F0000 FFFFF", "ZEMBRIX /m6 F0000 FFFFF", stdout_to_file=False, capture_screen=True),
+        # Results to a file: the screen keeps the messages, the file gets the words.
+        DosCase("ZEMBRIX /o F0000 FFFFF > BIOS.TXT", "ZEMBRIX /o F0000 FFFFF", capture_screen=True),
     ],
     "FENDRAK.COM": [
         DosCase("FENDRAK OLD", "FENDRAK OLD", before=["mkdir OLD"], after=["dir /b /ad"]),
@@ -50,10 +52,13 @@ def main() -> int:
     results = run_dosbox(cases, dos_dir, extra_drives={"D": str(d_drive)}, c_drive_files={"FULL/KEEP.TXT": b"kept\r\n"})
     for case in cases:
         result = results[case.name]
+        parts = []
         if result.screen is not None:
-            text = "\r\n".join(result.screen).rstrip()
-        else:
-            text = result.stdout.decode("cp437")
+            parts.append("\r\n".join(result.screen).rstrip())
+        if result.stdout is not None:
+            parts.append(result.stdout.decode("cp437") if result.screen is None
+                         else "(the file:)\r\n" + result.stdout.decode("cp437"))
+        text = "\r\n\r\n".join(parts)
         for command, output in zip(case.after, result.after):
             text = text.rstrip("\r\n") + f"\r\n\r\n(then {command}:)\r\n" + output.decode("cp437")
         show(case.name, text + f"\r\n[exit code {result.exit_code}]")

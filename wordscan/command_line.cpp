@@ -75,11 +75,7 @@ int16_t ParseMinimumLength(Str255 valueText) {
     if (number.errorPosition > 0) {
         WriteLn(Console);
         WriteLine(Console, valueText);
-        Str255 caret;
-        caret.length = 0;
-        for (int i = 1; i < number.errorPosition; ++i) Append(caret, ' ');
-        Append(caret, '^');
-        WriteLine(Console, caret);
+        WriteLine(Console, CaretLine(number.errorPosition));
         Write(Console, "Error in value");
         WriteAllowedRange();
         EndWithUsage();

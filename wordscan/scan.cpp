@@ -33,9 +33,14 @@ CharClasses BuildClasses(bool scandinavianMode) {
 
 void WriteResultLine(const Str255& word, int32_t terminatorAddress, bool showOffsets) {
     if (showOffsets) {
-        Str255 prefix = Text("$");
-        Append(prefix, Copy(HexText(terminatorAddress - word.length - 1), 4, 5));
-        Append(prefix, ": ");
+        // "$", characters 4 to 8 of the hexadecimal text, ": ".
+        Str255 hex = HexText(terminatorAddress - word.length - 1);
+        Str255 prefix;
+        prefix.length = OffsetWidth;
+        prefix.chars[0] = '$';
+        for (int i = 1; i <= 5; ++i) prefix.chars[i] = hex.chars[i + 2];
+        prefix.chars[6] = ':';
+        prefix.chars[7] = ' ';
         Write(Output, prefix);
         // Whoever reads the results as they come sees each offset at once.
         Flush(Output);
@@ -50,7 +55,16 @@ Str255 HexText(int32_t value) {
     uint32_t bits = static_cast<uint32_t>(value);
     Str255 text;
     text.length = 8;
-    for (int i = 7; i >= 0; --i, bits >>= 4) text.chars[i] = Digits[bits & 0xF];
+    // Spelt out digit by digit: where only the low digits are used, as for an
+    // offset, the others cost nothing.
+    text.chars[0] = Digits[bits >> 28 & 0xF];
+    text.chars[1] = Digits[bits >> 24 & 0xF];
+    text.chars[2] = Digits[bits >> 20 & 0xF];
+    text.chars[3] = Digits[bits >> 16 & 0xF];
+    text.chars[4] = Digits[bits >> 12 & 0xF];
+    text.chars[5] = Digits[bits >> 8 & 0xF];
+    text.chars[6] = Digits[bits >> 4 & 0xF];
+    text.chars[7] = Digits[bits & 0xF];
     return text;
 }
 
@@ -63,22 +77,29 @@ void ScanMemory(int32_t startAddress, int32_t endAddress, int16_t minimumLength,
     // A word longer than this keeps its run open but stores nothing more.
     const int32_t kept = maximumLength < 255 ? maximumLength : 255;
     Str255 word;
-    int32_t n = 0;
-    for (int32_t a = startAddress; a <= endAddress; ++a) {
-        uint8_t c = ReadLinearByte(static_cast<uint32_t>(a));
-        uint8_t cls = classes.of[c];
-        if (n == 0) {
-            if (cls & WordStartChars) word.chars[n++] = static_cast<char>(c);
-        } else if (cls & WordBodyChars) {
+    int32_t a = startAddress;
+    // Two loops, one between words and one inside a word, so that each byte
+    // costs one class test.
+    while (a <= endAddress) {
+        uint8_t c = ReadLinearByte(static_cast<uint32_t>(a++));
+        if (!(classes.of[c] & WordStartChars)) continue;
+        word.chars[0] = static_cast<char>(c);
+        int32_t n = 1;
+        for (;;) {
+            // A word whose run reaches the end address has no terminator in
+            // the range and is not listed.
+            if (a > endAddress) return;
+            c = ReadLinearByte(static_cast<uint32_t>(a));
+            if (!(classes.of[c] & WordBodyChars)) break;
             if (n < kept) word.chars[n++] = static_cast<char>(c);
-        } else {
-            // c ends the word; it cannot start the next one, being outside both classes.
-            if (n >= minimumLength) {
-                word.length = static_cast<uint8_t>(n);
-                WriteResultLine(word, a, showOffsets);
-            }
-            n = 0;
+            ++a;
         }
+        // The byte at a ends the word. It cannot start the next one, being
+        // outside both classes, so the scan goes on after it.
+        if (n >= minimumLength) {
+            word.length = static_cast<uint8_t>(n);
+            WriteResultLine(word, a, showOffsets);
+        }
+        ++a;
     }
-    // A word still open here has no terminator in the range and is not listed.
 }

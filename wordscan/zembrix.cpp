@@ -23,10 +23,6 @@ void Zembrix() {
         WriteHelp();
         EndRun();
     }
-    // Where the console is buffered (a Linux standard error sent to a file),
-    // what it holds goes out before a long scan, or a memory source that
-    // cannot be read, can keep it back.
-    Flush(Console);
     ScanMemory(HexValue(StartAddressText), HexValue(EndAddressText), MinimumLength, MaxWordLength, ScandinavianMode,
                ShowOffsets);
     if (!BatchMode) WriteClosingMessages();

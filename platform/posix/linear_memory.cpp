@@ -15,16 +15,12 @@
 
 namespace {
 
-constexpr uint32_t BlockSize = 64 * 1024;
 constexpr uint32_t AddressSpace = 0x100000;  // 20-bit linear addresses
 constexpr uint8_t MissingByte = 0xFF;  // what a bus with nothing on it reads
 constexpr const char* DeviceMemory = "/dev/mem";
 
 const char* SourceName = nullptr;
 int Source = -1;
-uint8_t Block[BlockSize];
-uint32_t BlockStart = 0;
-uint32_t BlockFilled = 0;  // 0 until the first read
 
 void WriteConsole(const char* text) {
     size_t left = strlen(text);
@@ -62,23 +58,25 @@ void OpenSource() {
 void LoadBlock(uint32_t address) {
     if (Source < 0) OpenSource();
     uint32_t room = address < AddressSpace ? AddressSpace - address : 0;
-    uint32_t wanted = room < BlockSize ? room : BlockSize;
+    uint32_t wanted = room < LinearBlockSize ? room : LinearBlockSize;
     uint32_t filled = 0;
     while (filled < wanted) {
-        ssize_t got = pread(Source, Block + filled, wanted - filled, static_cast<off_t>(address) + filled);
+        ssize_t got = pread(Source, LinearBlock + filled, wanted - filled, static_cast<off_t>(address) + filled);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) SourceFailed(errno);
         if (got == 0) break;
         filled += static_cast<uint32_t>(got);
     }
-    memset(Block + filled, MissingByte, BlockSize - filled);
-    BlockStart = address;
-    BlockFilled = BlockSize;
+    memset(LinearBlock + filled, MissingByte, LinearBlockSize - filled);
+    LinearBlockStart = address;
 }
 
 }  // namespace
 
-uint8_t LinearMemoryByte(uint32_t address) {
-    if (address - BlockStart >= BlockFilled) LoadBlock(address);
-    return Block[address - BlockStart];
+uint8_t LinearBlock[LinearBlockSize];
+uint32_t LinearBlockStart = 0x80000000;
+
+uint8_t LinearMemoryMiss(uint32_t address) {
+    LoadBlock(address);
+    return LinearBlock[0];
 }

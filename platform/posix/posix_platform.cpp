@@ -28,6 +28,7 @@ constexpr uint8_t DateRefused = 0xFF;
 constexpr int CommandLineTooLong = 1;
 
 uint8_t ProgramPrefix[256];
+int ConsoleStreamHandle = -1;
 uint8_t EnvironmentBlock[EnvironmentCapacity];
 
 // MS-DOS cannot hand a program more than 126 characters. Cutting a longer
@@ -117,6 +118,12 @@ void SetDate(DosRegisters& regs) {
 }
 
 void DeviceInfo(DosRegisters& regs) {
+    // The console stream is the console device whatever standard error leads
+    // to, so it is written through after every statement as on MS-DOS.
+    if (regs.BX == ConsoleStreamHandle) {
+        regs.DX = DeviceBit | ConsoleOutputBit;
+        return;
+    }
     struct stat status;
     if (fstat(regs.BX, &status) != 0) {
         SetCarry(regs, DosErrorFromErrno(errno));
@@ -136,9 +143,11 @@ bool IsConsoleName(const char* name) {
 
 void CreateFile(DosRegisters& regs, const char* name) {
     // The console stream stays apart from standard output on standard error.
-    int handle = IsConsoleName(name) ? dup(STDERR_FILENO) : open(name, O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (handle < 0) SetCarry(regs, DosErrorFromErrno(errno));
-    else regs.AX = static_cast<uint16_t>(handle);
+    bool console = IsConsoleName(name);
+    int handle = console ? dup(STDERR_FILENO) : open(name, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (handle < 0) return SetCarry(regs, DosErrorFromErrno(errno));
+    if (console) ConsoleStreamHandle = handle;
+    regs.AX = static_cast<uint16_t>(handle);
 }
 
 void WriteHandle(DosRegisters& regs, const void* buffer) {

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "closing.h"
+#include "fake_run.h"
+#include "runtime.h"
+#include "settings.h"
+#include "zembrix.h"
+#include "zembrix_texts.h"
+
+namespace {
+
+using namespace zembrix_texts;
+
+const std::string Hello = std::string("\0Hello\0", 7);
+
+FakeMachine RunWithOutput(const std::string& tail, uint16_t standardOutputInfo) {
+    FakeMachine machine;
+    machine.commandTail = tail;
+    machine.memory.assign(Hello.begin(), Hello.end());
+    machine.standardOutputInfo = standardOutputInfo;
+    return RunFlow(Zembrix, machine);
+}
+
+TEST(ZembrixClosing, TheNoticeShowsWheneverResultsMissTheConsole) {
+    const std::pair<uint16_t, bool> destinations[] = {
+        {0x80D3, false},  // the console
+        {0x0002, true},   // a file on drive C: (bit 1 there is the drive number)
+        {0x0040, true},   // a file not yet written
+        {0x8084, true},   // NUL
+        {0x80A0, true},   // a printer
+        {0x8082, false},  // a console output device, whatever the other bits
+    };
+    for (auto [info, redirected] : destinations) {
+        FakeMachine machine = RunWithOutput(" 0 6", info);
+        EXPECT_EQ(machine.output, Lines({"$00000: Hello"})) << std::hex << info;
+        EXPECT_EQ(machine.console, Header + (redirected ? Notice : "") + Footer()) << std::hex << info;
+        EXPECT_EQ(machine.exitCode, 0);
+    }
+}
+
+TEST(ZembrixClosing, BatchModeWritesOnlyTheResults) {
+    for (uint16_t info : {0x80D3, 0x0002, 0x8084}) {
+        FakeMachine machine = RunWithOutput(" /b 0 6", info);
+        EXPECT_EQ(machine.output, Lines({"$00000: Hello"}));
+        EXPECT_EQ(machine.console, "");
+    }
+}
+
+TEST(ZembrixClosing, AFailedDeviceRequestIsReportedOnStandardOutput) {
+    FakeMachine machine;
+    machine.commandTail = " 0 6";
+    machine.memory.assign(Hello.begin(), Hello.end());
+    machine.deviceInfoFails = true;
+    machine = RunFlow(Zembrix, machine);
+    EXPECT_EQ(machine.output, Lines({"$00000: Hello", "Error in executing PIPEDOFN, The carry flag was set"}));
+    EXPECT_EQ(machine.console, Header);
+    EXPECT_EQ(machine.exitCode, 0);
+}
+
+TEST(ZembrixClosing, TheFooterReadsTheClockAfresh) {
+    // Each reading moves the clock on five seconds: the start, the time of
+    // the date stamp and the reading for the elapsed time are three.
+    FakeMachine machine;
+    machine.commandTail = " 0 6";
+    machine.memory.assign(Hello.begin(), Hello.end());
+    machine.secondsPerTimeRead = 5;
+    machine = RunFlow(Zembrix, machine);
+    EXPECT_EQ(machine.console, Header + Footer("14:05:14", "00:00:10.00"));
+}
+
+double ProbeStart;
+
+void ElapsedProbe() {
+    Rewrite(Console, "CON");
+    WriteElapsed(ProbeStart);
+    Close(Console);
+}
+
+struct Elapsed {
+    double start;
+    int hour, minute, second, hundredths;  // the clock when the run ends
+    const char* shown;
+};
+
+TEST(ZembrixClosing, ElapsedTimeInHundredthsAcrossMidnight) {
+    const Elapsed cases[] = {
+        {86399.50, 0, 0, 0, 25, "ELAPSED: 00:00:00.75"},
+        {50704.00, 14, 5, 9, 0, "ELAPSED: 00:00:05.00"},
+        {0.10, 0, 0, 0, 30, "ELAPSED: 00:00:00.20"},
+        {0.00, 23, 59, 59, 99, "ELAPSED: 23:59:59.99"},
+        {86399.99, 0, 0, 0, 0, "ELAPSED: 00:00:00.01"},
+        {1.00, 0, 0, 0, 0, "ELAPSED: 23:59:59.00"},
+        {43200.01, 11, 59, 59, 99, "ELAPSED: 23:59:59.98"},  // a day less two hundredths
+        {3723.04, 13, 37, 45, 67, "ELAPSED: 12:35:42.63"},
+        {50709.00, 14, 5, 9, 0, "ELAPSED: 00:00:00.00"},
+    };
+    for (const Elapsed& c : cases) {
+        FakeMachine machine;
+        machine.hour = c.hour, machine.minute = c.minute, machine.second = c.second;
+        machine.hundredths = c.hundredths;
+        ProbeStart = c.start;
+        machine = RunFlow(ElapsedProbe, machine);
+        EXPECT_EQ(machine.console, c.shown) << c.start;
+    }
+}
+
+}  // namespace

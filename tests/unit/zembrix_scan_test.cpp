@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fake_run.h"
+#include "scan.h"
+
+namespace {
+
+struct ScanCall {
+    int32_t start, end;
+    int16_t minimum = 4;
+    bool scandinavian = false;
+    bool offsets = true;
+};
+ScanCall Call;
+
+void RunScan() { ScanMemory(Call.start, Call.end, Call.minimum, 79, Call.scandinavian, Call.offsets); }
+
+// Memory holding `bytes` from address `at` on, zeros below; FFh past the end.
+FakeMachine WithMemory(const std::string& bytes, uint32_t at = 0) {
+    FakeMachine machine;
+    machine.memory.assign(at, 0);
+    machine.memory.insert(machine.memory.end(), bytes.begin(), bytes.end());
+    return machine;
+}
+
+FakeMachine Scan(const FakeMachine& machine, ScanCall call) {
+    Call = call;
+    return RunFlow(RunScan, machine);
+}
+
+struct Case {
+    const char* what;
+    std::string bytes;  // from address 0
+    ScanCall call;
+    std::string lines;
+};
+
+TEST(ScanMemory, WordsAreCutOutByTheCharacterClasses) {
+    const std::string hundred(100, 'x');
+    const Case cases[] = {
+        {"a single byte never makes a word", "A", {0, 0}, ""},
+        {"a range ending on the last letter", std::string("\0abcd\0", 6), {1, 4}, ""},
+        {"its terminator in the range lists it", std::string("\0abcd\0", 6), {1, 5}, Lines({"$00000: abcd"})},
+        {"a run reaching the end of the range", std::string("\0abcd\0", 6), {0, 3}, ""},
+        {"three letters are too few, four are enough", std::string("\0abc\0wxyz\0", 10), {0, 9},
+         Lines({"$00004: wxyz"})},
+        {"a hyphen cannot start a word", std::string("-abc1\0", 6), {0, 5}, Lines({"$00000: abc1"})},
+        {"digits and underscores cannot either", std::string("\0_9ab1\0", 7), {0, 6, 3}, Lines({"$00002: ab1"})},
+        {"an apostrophe stays inside", std::string("\0abc's\0", 7), {0, 6}, Lines({"$00000: abc's"})},
+        {"8E ends a word without /s", std::string("xyz\x8E" "abc\0", 8), {0, 7}, ""},
+        {"... into two words of three", std::string("xyz\x8E" "abc\0", 8), {0, 7, 3},
+         Lines({"$FFFFF: xyz", "$00003: abc"})},
+        {"... and joins them with /s", std::string("xyz\x8E" "abc\0", 8), {0, 7, 4, true},
+         Lines({"$FFFFF: xyz\x8E" "abc"})},
+        {"82 is no letter in either mode", std::string("abcd\x82" "efgh\0", 10), {0, 9, 4, true},
+         Lines({"$FFFFF: abcd", "$00004: efgh"})},
+        {"/s adds the six letters and no more", std::string("\0\x84\x86\x8E\x8F\x94\x99\x81\x84" "ab\0", 12),
+         {0, 11, 2, true}, Lines({"$00000: \x84\x86\x8E\x8F\x94\x99", "$00007: \x84" "ab"})},
+        {"with offsets a word keeps 71 letters; the offset counts the dropped ones", hundred + '\0', {0, 100},
+         Lines({"$0001C: " + hundred.substr(0, 71)})},
+        {"without offsets 79", hundred + '\0', {0, 100, 4, false, false}, Lines({hundred.substr(0, 79)})},
+        {"with offsets a minimum above 71 lists nothing", hundred + '\0', {0, 100, 72}, ""},
+        {"... without offsets it can", hundred + '\0', {0, 100, 72, false, false}, Lines({hundred.substr(0, 79)})},
+        {"the cut word's run goes on to its terminator", hundred + std::string("\0abcd\0", 6), {0, 105, 4, false, false},
+         Lines({hundred.substr(0, 79), "abcd"})},
+        {"a start above the end lists nothing", std::string("\0abcd\0", 6), {5, 0}, ""},
+    };
+    for (const Case& c : cases) {
+        FakeMachine machine = Scan(WithMemory(c.bytes), c.call);
+        EXPECT_EQ(machine.output, c.lines) << c.what;
+        EXPECT_EQ(machine.exitCode, 0) << c.what;
+    }
+}
+
+TEST(ScanMemory, TheOffsetIsTheByteBeforeTheWord) {
+    // The example of a word between zero bytes at 1FF to 205.
+    FakeMachine machine = Scan(WithMemory(std::string("\0Hello\0", 7), 0x1FF), {0x1FF, 0x205});
+    EXPECT_EQ(machine.output, Lines({"$001FF: Hello"}));
+    // Only the five low digits: the byte before address 0 is FFFFF.
+    machine = Scan(WithMemory(std::string("Zero\0", 5)), {0, 4});
+    EXPECT_EQ(machine.output, Lines({"$FFFFF: Zero"}));
+    machine = Scan(WithMemory(std::string("\0AbCdEf\0", 8), 0xFFFF7), {0xFFFF7, 0xFFFFF});
+    EXPECT_EQ(machine.output, Lines({"$FFFF7: AbCdEf"}));
+}
+
+TEST(ScanMemory, ReadsEachByteOnceInAscendingOrder) {
+    FakeMachine machine = Scan(WithMemory(std::string("\0abcd\0efgh\0", 11), 0x100), {0x0FE, 0x10B});
+    std::vector<uint32_t> expected;
+    for (uint32_t a = 0x0FE; a <= 0x10B; ++a) expected.push_back(a);
+    EXPECT_EQ(machine.memoryReads, expected);
+    EXPECT_EQ(machine.output, Lines({"$00100: abcd", "$00105: efgh"}));
+    machine = Scan(WithMemory("abcd"), {3, 2});
+    EXPECT_TRUE(machine.memoryReads.empty());
+}
+
+TEST(ScanMemory, OffsetsGoOutBeforeEachWord) {
+    // Standard output to a file is buffered; with offsets each one is handed
+    // to MS-DOS before its word, without them the lines wait for the buffer.
+    FakeMachine file = WithMemory(std::string("\0abcd\0efgh\0ijkl\0", 16));
+    file.standardOutputInfo = 0x0002;
+    FakeMachine machine = Scan(file, {0, 15});
+    EXPECT_EQ(machine.output, Lines({"$00000: abcd", "$00005: efgh", "$0000A: ijkl"}));
+    EXPECT_EQ(machine.writeCalls, 4);  // three offsets, then the last word at the end
+    machine = Scan(file, {0, 15, 4, false, false});
+    EXPECT_EQ(machine.output, Lines({"abcd", "efgh", "ijkl"}));
+    EXPECT_EQ(machine.writeCalls, 1);
+}
+
+TEST(HexText, EightUpperCaseDigitsOfThe32Bits) {
+    const std::pair<int32_t, const char*> cases[] = {
+        {0, "00000000"}, {-1, "FFFFFFFF"}, {0x1FF, "000001FF"}, {0xABCDEF, "00ABCDEF"},
+        {INT32_MIN, "80000000"}, {INT32_MAX, "7FFFFFFF"}, {-0x100000, "FFF00000"},
+    };
+    for (auto [value, expected] : cases) {
+        Str255 text = HexText(value);
+        EXPECT_EQ(std::string(text.chars, text.length), expected) << value;
+    }
+}
+
+}  // namespace

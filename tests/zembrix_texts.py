@@ -1,0 +1,102 @@
+"""ZEMBRIX's expected output, shared by the host and the DOSBox end-to-end tests,
+and a reference scan to check the results of both builds against."""
+
+import re
+
+from suite_texts import CONTACT, banner, lines
+
+HEADER = lines("") + banner("ZEMBRIX", "1.1b", "Thu 11-Dec-03") + lines(CONTACT, "")
+USAGE = lines(
+    "Usage:",
+    "ZEMBRIX [/b] [/m###] [/o] [/s] StartAddressInHex EndAddressInHex",
+    "          │    │       │    │",
+    "          │    │       │    └─ Scandinavian (Finnish) character set",
+    "          │    │       └─ Omit the offset information from the output",
+    "          │    └─ Minimum number of characters considered a word (default 4)",
+    "          └─ Batch mode, no headers or footers",
+)
+HELP = USAGE + lines(
+    "",
+    "Finds the strings embedded in the computer's memory. A string is defined",
+    "as starting with a letter.  The body of the string can contain letters,",
+    "digits, and the special characters hyphen (-), underscore (_), and",
+    "apostrophe (').",
+    "",
+    "The starting address and the ending address must be given as hexadecimals",
+    "ranging from $00000 to $FFFFF.",
+    "",
+    "If the output is redirected to a file with > redirection or piped with |,",
+    "the program's messages will still be written to the screen (the standard",
+    "output device).",
+)
+NOTICE = lines("The output has been written to the redirected destination")
+BELL = b"\a"
+
+# What the footer line looks like whatever the clock says.
+FOOTER_PATTERN = re.compile(
+    rb"\r\n DATE: (Sun|Mon|Tue|Wed|Thu|Fri|Sat) \d{1,2}-[A-Z][a-z]+-\d{4} \d\d:\d\d:\d\d"
+    rb"   ELAPSED: \d\d:\d\d:\d\d\.\d\d\r\n\Z")
+
+
+def footer(date: str, time: str, elapsed: str = "00:00:00.00") -> bytes:
+    return lines("", f" DATE: {date} {time}   ELAPSED: {elapsed}")
+
+
+def switch_error(*texts: str) -> bytes:
+    return lines("", *texts, "") + USAGE + lines("")
+
+
+def address_error(text: str, batch: bool = False) -> bytes:
+    return (b"" if batch else HEADER) + lines(text)
+
+
+VALUE_ERROR = "Error in value, must be [2-79]"
+GREATER = "Error: You gave a starting address that is greater than the ending address"
+
+# Runs that end before anything is scanned: (arguments, console bytes, standard output bytes).
+FIXED_RUNS = [
+    ([], HEADER + HELP, b""),
+    (["/b"], HELP, b""),
+    (["0"], HEADER + HELP, b""),
+    (["/x", "0", "1"], switch_error("Error in switch /x"), BELL),
+    (["/?"], switch_error("Error in switch /?"), BELL),
+    (["/m5x", "0", "1"], switch_error("5x", " ^", VALUE_ERROR), BELL),
+    (["/m1"], switch_error("Error in value 1, must be [2-79]"), BELL),
+    (["/m80", "0", "1"], switch_error("Error in value 80, must be [2-79]"), BELL),
+    (["/m-5"], switch_error("Error in value -5, must be [2-79]"), BELL),
+    (["g", "1"], address_error("Error: G is not a hexadecimal digit"), BELL),
+    (["0", "$"], address_error("Error: $ is not a hexadecimal digit"), BELL),
+    (["-5", "10"], address_error("Error: - is not a hexadecimal digit"), BELL),
+    (["0", "0FFFFF"], address_error("Error: 0FFFFF out of range [$0000, $FFFFF]"), BELL),
+    (["/b", "10", "F"], address_error(GREATER, batch=True), BELL),
+]
+
+_LETTERS = set(range(0x41, 0x5B)) | set(range(0x61, 0x7B))
+_BODY = _LETTERS | set(range(0x30, 0x3A)) | {0x2D, 0x5F, 0x27}
+_NORDIC = {0x84, 0x86, 0x8E, 0x8F, 0x94, 0x99}
+
+
+def reference_scan(memory: bytes, start: int, end: int, minimum: int = 4, offsets: bool = True,
+                   scandinavian: bool = False, base: int = 0) -> bytes:
+    """The result lines for the bytes of `memory`, whose first byte is at linear
+    address `base`, from `start` to `end` inclusive; missing bytes read FFh."""
+    starts = _LETTERS | (_NORDIC if scandinavian else set())
+    body = _BODY | (_NORDIC if scandinavian else set())
+    longest = 71 if offsets else 79
+    out, word, run = [], bytearray(), 0
+    for address in range(start, end + 1):
+        index = address - base
+        c = memory[index] if 0 <= index < len(memory) else 0xFF
+        if run == 0:
+            if c in starts:
+                word, run = bytearray([c]), 1
+        elif c in body:
+            run += 1
+            if len(word) < longest:
+                word.append(c)
+        else:
+            if len(word) >= minimum:
+                prefix = b"$%05X: " % ((address - len(word) - 1) & 0xFFFFF) if offsets else b""
+                out.append(prefix + bytes(word) + b"\r\n")
+            word, run = bytearray(), 0
+    return b"".join(out)
