@@ -195,8 +195,11 @@ class MemorySource(WithImage):
             self.assertEqual(result.returncode, 2)
         elif not os.access("/dev/mem", os.R_OK):
             self.assertEqual(result.returncode, 5)
-        else:
-            self.assertEqual(result.returncode, 0)
+        elif result.returncode != 0:
+            # Opened, but the kernel may still refuse the read (a locked-down or
+            # virtual /dev/mem): then the refusal is reported like any other.
+            self.assertTrue(result.stderr.startswith(b"Cannot read memory from /dev/mem: "), result.stderr)
+            self.assertEqual(result.returncode, 5)
 
 
 if __name__ == "__main__":
