@@ -2,6 +2,7 @@
 
 #include <stdint.h>
 
+#include "calendar_names.h"
 #include "dos.h"
 
 namespace {
@@ -27,11 +28,9 @@ double IntPart(double x) {
 }
 
 Str255 MonthName(int month) {
-    static const char* const Names[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                          "July",    "August",   "September", "October", "November", "December"};
     // The clock reports 1 to 12 only; anything else has no name to show.
     if (month < 1 || month > 12) return Text("");
-    return Text(Names[month - 1]);
+    return Text(MonthNames[month - 1]);
 }
 
 Str255 TwoDigits(int value) {
@@ -53,7 +52,7 @@ double CurrentTimeSeconds() {
 
 Str255 DateText() {
     DosDate today = DosGetDate();
-    Str255 dayName = Copy(Text("SunMonTueWedThuFriSat"), today.dayOfWeek * 3 + 1, 3);
+    Str255 dayName = Copy(Text(DayNamesText), today.dayOfWeek * 3 + 1, 3);
     Str255 text;
     text.length = 0;
     Append(text, dayName, DatePieceCapacity);

@@ -2,6 +2,7 @@
 
 #include "banner.h"
 #include "calendar.h"
+#include "calendar_names.h"
 #include "dos.h"
 #include "numbers.h"
 #include "params.h"
@@ -84,13 +85,11 @@ double CurrentDayNumber() {
 }
 
 Str255 MonthName(int month) {
-    static const char* const Names[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                          "July",    "August",   "September", "October", "November", "December"};
-    return Text(Names[month - 1]);
+    return Text(MonthNames[month - 1]);
 }
 
 Str255 DayName(int weekday) {
-    return Copy(Text("SunMonTueWedThuFriSat"), 3 * weekday + 1, 3);
+    return Copy(Text(DayNamesText), 3 * weekday + 1, 3);
 }
 
 void WriteDateLine(Str255 caption, double dayNumber) {
