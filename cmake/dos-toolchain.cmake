@@ -17,7 +17,7 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 set(SUITE_COM_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/../platform/dos/com.ld)
 cmake_path(NORMAL_PATH SUITE_COM_SCRIPT)
 
-set(DOS_FLAGS "-m16 -march=i386 -ffreestanding -fno-pic -fno-stack-protector -fno-asynchronous-unwind-tables -fno-unwind-tables -nostdlib -ffunction-sections -fdata-sections -mregparm=3")
+set(DOS_FLAGS "-m16 -march=i386 -ffreestanding -fno-pic -fno-stack-protector -fno-asynchronous-unwind-tables -fno-unwind-tables -nostdlib -ffunction-sections -fdata-sections -mregparm=3 -fomit-frame-pointer")
 set(CMAKE_C_FLAGS_INIT "${DOS_FLAGS} -Oz")
 set(CMAKE_CXX_FLAGS_INIT "${DOS_FLAGS} -Oz -fno-exceptions -fno-rtti -fno-threadsafe-statics")
 set(CMAKE_ASM_FLAGS_INIT "-m16")
