@@ -26,8 +26,12 @@ inline uint8_t LowByte(uint16_t word) { return static_cast<uint8_t>(word & 0xFF)
 void DosCall(DosRegisters& regs);
 // Issues INT 21h with DS:DX pointing at `buffer` (names, data to write).
 void DosCallWithBuffer(DosRegisters& regs, const void* buffer);
-// A byte of the program segment prefix (the command tail lives at 80h).
+// A byte of the program segment prefix.
 uint8_t ProgramPrefixByte(uint16_t offset);
+// The command tail in it: a count byte, then the characters and a closing CR
+// in the 127 bytes behind it, so at most 126 characters.
+constexpr uint16_t CommandTailOffset = 0x80;
+constexpr int CommandTailCapacity = 126;
 // A byte of the environment block: "NAME=value" entries, each ending in a zero
 // byte, the block ending in an empty entry.
 uint8_t EnvironmentByte(uint16_t offset);

@@ -3,9 +3,6 @@
 
 namespace {
 
-constexpr uint16_t TailOffset = 0x80;
-constexpr int TailCapacity = 126;  // 127 bytes follow the count byte, the CR included
-
 bool IsSeparator(uint8_t c) { return c <= 0x20; }
 
 }  // namespace
@@ -13,9 +10,9 @@ bool IsSeparator(uint8_t c) { return c <= 0x20; }
 Str255 ReadCommandTail() {
     Str255 tail;
     tail.length = 0;
-    int count = ProgramPrefixByte(TailOffset);
-    if (count > TailCapacity) count = TailCapacity;
-    for (int i = 1; i <= count; ++i) Append(tail, static_cast<char>(ProgramPrefixByte(TailOffset + i)));
+    int count = ProgramPrefixByte(CommandTailOffset);
+    if (count > CommandTailCapacity) count = CommandTailCapacity;
+    for (int i = 1; i <= count; ++i) Append(tail, static_cast<char>(ProgramPrefixByte(CommandTailOffset + i)));
     return tail;
 }
 

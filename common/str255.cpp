@@ -7,13 +7,6 @@ Str255 Text(const char* literal) {
     return text;
 }
 
-Str255 CharText(char c) {
-    Str255 text;
-    text.length = 1;
-    text.chars[0] = c;
-    return text;
-}
-
 void Append(Str255& text, char c, int capacity) {
     if (text.length < capacity) text.chars[text.length++] = c;
 }
@@ -25,11 +18,6 @@ void Append(Str255& text, const Str255& tail, int capacity) {
 
 void Append(Str255& text, const char* tail, int capacity) {
     while (*tail != '\0' && text.length < capacity) text.chars[text.length++] = *tail++;
-}
-
-Str255 Concat(Str255 head, const Str255& tail) {
-    Append(head, tail);
-    return head;
 }
 
 Str255 Copy(const Str255& text, int position, int count) {

@@ -12,14 +12,11 @@ struct Str255 {
 
 // A text from a zero-terminated literal, cut at 255 characters.
 Str255 Text(const char* literal);
-// A text of one character.
-Str255 CharText(char c);
 
 // Appends, cutting at `capacity` (255 unless a smaller text is being built).
 void Append(Str255& text, char c, int capacity = 255);
 void Append(Str255& text, const Str255& tail, int capacity = 255);
 void Append(Str255& text, const char* tail, int capacity = 255);
-Str255 Concat(Str255 head, const Str255& tail);
 
 // Characters are numbered from 1, as in the texts' own conventions.
 inline uint8_t CharAt(const Str255& text, int position) {

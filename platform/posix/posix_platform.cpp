@@ -19,8 +19,6 @@ extern char** environ;
 
 namespace {
 
-constexpr int TailOffset = 0x80;
-constexpr int TailCapacity = 126;
 constexpr size_t EnvironmentCapacity = 32768;
 constexpr uint8_t CurrentDrive = 2;  // C:, the one drive Linux has
 constexpr uint8_t DriveCount = 3;
@@ -37,17 +35,17 @@ uint8_t EnvironmentBlock[EnvironmentCapacity];
 void BuildProgramPrefix(int argc, char** argv) {
     size_t length = 0;
     for (int i = 1; i < argc; ++i) length += 1 + strlen(argv[i]);
-    if (length > TailCapacity) {
+    if (length > CommandTailCapacity) {
         dprintf(STDERR_FILENO, "%s: the arguments take %zu characters; at most %d fit an MS-DOS command line\n",
-                argv[0], length, TailCapacity);
+                argv[0], length, CommandTailCapacity);
         _exit(CommandLineTooLong);
     }
-    uint8_t* tail = ProgramPrefix + TailOffset + 1;
+    uint8_t* tail = ProgramPrefix + CommandTailOffset + 1;
     for (int i = 1; i < argc; ++i) {
         *tail++ = ' ';
         for (const char* c = argv[i]; *c != '\0'; ++c) *tail++ = static_cast<uint8_t>(*c);
     }
-    ProgramPrefix[TailOffset] = static_cast<uint8_t>(length);
+    ProgramPrefix[CommandTailOffset] = static_cast<uint8_t>(length);
     *tail = '\r';
 }
 

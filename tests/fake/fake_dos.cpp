@@ -19,7 +19,7 @@ bool DosAcceptsDate(int year, int month, int day) {
     return day <= MonthLength[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
 }
 
-// Zeller-free weekday: days since 1 January 1980, a Tuesday.
+// The weekday, counted on from 1 January 1980, a Tuesday.
 int WeekDay(int year, int month, int day) {
     static const int Before[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
     long days = 0;
@@ -141,9 +141,10 @@ void DosCallWithBuffer(DosRegisters& regs, const void* buffer) {
 
 uint8_t ProgramPrefixByte(uint16_t offset) {
     const std::string& tail = Machine->commandTail;
-    if (offset == 0x80) return static_cast<uint8_t>(tail.size());
-    if (offset > 0x80 && offset - 0x81u < tail.size()) return static_cast<uint8_t>(tail[offset - 0x81]);
-    if (offset == 0x81 + tail.size()) return '\r';
+    size_t first = CommandTailOffset + 1;
+    if (offset == CommandTailOffset) return static_cast<uint8_t>(tail.size());
+    if (offset >= first && offset - first < tail.size()) return static_cast<uint8_t>(tail[offset - first]);
+    if (offset == first + tail.size()) return '\r';
     return 0;
 }
 
