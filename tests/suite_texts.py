@@ -4,8 +4,8 @@ import os
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
-HOST_DIR = Path(os.environ.get("SUITE_HOST_DIR", ROOT / "build" / "host"))
-DOS_DIR = Path(os.environ.get("SUITE_DOS_DIR", ROOT / "build" / "dos"))
+HOST_DIR = Path(os.environ.get("SUITE_HOST_DIR", ROOT / "build" / "host")).resolve()
+DOS_DIR = Path(os.environ.get("SUITE_DOS_DIR", ROOT / "build" / "dos")).resolve()
 
 AFFILIATION = "DOS Utility Suite project: four classic tools rebuilt for DOSBox and Linux."
 CONTACT = "Internet email address: team@x.test  World Wide Web: http://dos-suite.example"

@@ -33,13 +33,14 @@ DosResult
 run_dosbox(cases, programs_dir=None, start_datetime=None, extra_drives=None,
            c_drive_files=None, timeout=120) -> dict[name, DosResult]
     programs_dir    every *.COM in it is copied to C:\\BIN (on PATH).
-    start_datetime  'YYYY-MM-DD HH:MM:SS' or a datetime: DOSBox is started
-                    under 'faketime --exclude-monotonic' on that local time.
+    start_datetime  'YYYY-MM-DD HH:MM:SS' or a datetime: DOSBox starts on
+                    that local time, its clock moved by the clock shim
+                    (tests/clock_shim.py), the machine's own left alone.
     extra_drives    {'D': '/host/folder'} mounted before the cases run.
     c_drive_files   {'DATA/IN.TXT': b'...', 'EMPTY': None}: files (bytes) and
                     folders (None) created on C: before DOSBox starts.
-    timeout         seconds for the whole run.  On expiry DOSBox is killed and
-                    DosBoxTimeout names the case that hung.
+    timeout         seconds for the whole run.  On expiry DOSBox's process
+                    group is killed and DosBoxTimeout names the case that hung.
 
 build_scrdump(out_dir) -> path of SCRDUMP.COM, rebuilt only when scrdump.S
     is newer.  run_dosbox builds it into a per-user temp cache by itself.
@@ -72,7 +73,6 @@ import datetime as _dt
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -80,6 +80,10 @@ from dataclasses import dataclass, field
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent))
+import bounded  # noqa: E402
+from clock_shim import clock_env  # noqa: E402
+
 SCRDUMP_SOURCE = HERE / 'scrdump.S'
 
 SCREEN_BYTES = 80 * 25 * 2
@@ -199,7 +203,7 @@ def build_scrdump(out_dir):
             [lld, '-m', 'elf_i386', '--oformat=binary', '-Ttext=0x100',
              '-e', '_start', str(obj), '-o', str(tmp)],
         ):
-            done = subprocess.run(argv, capture_output=True, text=True)
+            done = bounded.run(argv, timeout=120, capture_output=True, text=True)
             if done.returncode:
                 raise DosBoxError(f'building SCRDUMP.COM failed: {" ".join(argv)}\n'
                                   f'{done.stdout}{done.stderr}')
@@ -220,12 +224,6 @@ def _batch_line(text, what):
         raise DosBoxError(f'{what} must be a single line: {text!r}')
     # A batch file expands %...%; a typed command line does not.
     return text.replace('%', '%%')
-
-
-def _faketime_stamp(start):
-    if isinstance(start, str):
-        start = _dt.datetime.fromisoformat(start)
-    return start.strftime('%Y-%m-%d %H:%M:%S')
 
 
 def _case_batch(index, case, drives):
@@ -323,27 +321,6 @@ def _collect(out_dir, index, case):
     return result
 
 
-def _stop(proc, wrapped):
-    # faketime waits for DOSBox and then removes its shared memory; killing
-    # only DOSBox lets it do that.
-    if wrapped:
-        try:
-            kids = Path(f'/proc/{proc.pid}/task/{proc.pid}/children').read_text().split()
-        except OSError:
-            kids = []
-        for kid in kids:
-            try:
-                os.kill(int(kid), signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-        try:
-            return proc.communicate(timeout=5)
-        except subprocess.TimeoutExpired:
-            pass
-    proc.kill()
-    return proc.communicate()
-
-
 def run_dosbox(cases, programs_dir=None, start_datetime=None, extra_drives=None,
                c_drive_files=None, timeout=120):
     cases = list(cases)
@@ -362,9 +339,6 @@ def run_dosbox(cases, programs_dir=None, start_datetime=None, extra_drives=None,
         drives[letter] = os.path.abspath(folder)
 
     argv = [_need('dosbox', 'to run DOS programs')]
-    if start_datetime is not None:
-        argv = [_need('faketime', 'to start DOSBox on a chosen date'),
-                '--exclude-monotonic', _faketime_stamp(start_datetime)] + argv
     scrdump = build_scrdump(_default_cache())
 
     tmp = Path(tempfile.mkdtemp(prefix='dosbox-run-'))
@@ -386,15 +360,16 @@ def run_dosbox(cases, programs_dir=None, start_datetime=None, extra_drives=None,
         conf.write_text(_CONF + '\n'.join(autoexec) + '\n')
 
         env = dict(os.environ, SDL_VIDEODRIVER='dummy', SDL_AUDIODRIVER='dummy')
-        proc = subprocess.Popen(argv + ['-conf', str(conf)], cwd=tmp, env=env,
-                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                stderr=subprocess.STDOUT, start_new_session=True)
+        if start_datetime is not None:
+            env.update(clock_env(start=start_datetime))
         timed_out = False
         try:
-            log, _ = proc.communicate(timeout=timeout)
-        except subprocess.TimeoutExpired:
+            log = bounded.run(argv + ['-conf', str(conf)], timeout=timeout, cwd=tmp, env=env,
+                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT).stdout
+        except subprocess.TimeoutExpired as expired:
             timed_out = True
-            log, _ = _stop(proc, start_datetime is not None)
+            log = expired.stdout or b''
 
         results, unfinished = {}, []
         out_dir = c_root / 'OUT'

@@ -8,11 +8,11 @@ dump_dosbox_memory(**run_dosbox_arguments) -> the 1 MiB of one fresh DOSBox.
 """
 
 import shutil
-import subprocess
 import tempfile
 from pathlib import Path
 
 from dosbox_harness import DosBoxError, DosCase, run_dosbox
+import bounded  # noqa: E402  (on the path once the harness is in)
 
 HERE = Path(__file__).resolve().parent
 SOURCE = HERE / "memdump.S"
@@ -29,7 +29,7 @@ def build_memdump() -> bytes:
             [clang, "--target=i386-unknown-none", "-m16", "-c", str(SOURCE), "-o", str(obj)],
             [lld, "-m", "elf_i386", "--oformat=binary", "-Ttext=0x100", "-e", "_start", str(obj), "-o", str(com)],
         ):
-            done = subprocess.run(argv, capture_output=True, text=True)
+            done = bounded.run(argv, timeout=120, capture_output=True, text=True)
             if done.returncode:
                 raise DosBoxError(f"building MEMDUMP.COM failed: {' '.join(argv)}\n{done.stdout}{done.stderr}")
         return com.read_bytes()

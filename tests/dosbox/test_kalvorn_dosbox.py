@@ -1,16 +1,16 @@
 """KALVORN.COM under DOSBox: the date really moves, inside the DOS machine.
 
-Each class starts DOSBox once, on the day its runs need (faketime chooses the
+Each class starts DOSBox once, on the day its runs need (the clock shim chooses the
 day DOSBox starts on; the machine running the tests keeps its own clock)."""
 
 import datetime
-import subprocess
 import sys
 import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+import bounded  # noqa: E402
 from dosbox_harness import DosCase, run_dosbox  # noqa: E402
 from kalvorn_texts import FIXED_RUNS, HELP, moved  # noqa: E402
 from suite_texts import DOS_DIR, HOST_DIR  # noqa: E402
@@ -85,7 +85,7 @@ class FixedRunsMatchTheHostBuild(unittest.TestCase):
 
     def test_both_builds_write_the_same_bytes(self):
         for i, (args, env, _) in enumerate(FIXED_RUNS):
-            host = subprocess.run([str(HOST_DIR / "kalvorn"), *args], env=env, capture_output=True).stdout
+            host = bounded.run([str(HOST_DIR / "kalvorn"), *args], timeout=10, env=env, capture_output=True).stdout
             self.assertEqual(self.results[f"fixed{i}"].stdout, host, args)
 
     def test_help_on_the_screen(self):

@@ -4,10 +4,9 @@ What it finds is checked against the bytes that MEMDUMP.COM copies out of the
 same machine in the same run, through an independent reference scan and
 through the host build reading those bytes as a memory image. Only ROM is
 compared (the system BIOS at F0000 and the video BIOS at C0000): RAM changes
-while the machine runs. DOSBox starts under faketime on a known day."""
+while the machine runs. DOSBox starts on a known day (the clock shim)."""
 
 import os
-import subprocess
 import sys
 import tempfile
 import unittest
@@ -15,6 +14,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+import bounded  # noqa: E402
 from dosbox_harness import DosCase, run_dosbox  # noqa: E402
 from memdump import case_files, checked_dump, dump_case  # noqa: E402
 from suite_texts import DOS_DIR, HOST_DIR  # noqa: E402
@@ -74,8 +74,8 @@ class BiosArea(unittest.TestCase):
             image.write_bytes(self.memory)
             for name in SCANS:
                 with self.subTest(name):
-                    host = subprocess.run([str(HOST_DIR / "zembrix"), "/b", *scan_args(name)], capture_output=True,
-                                          env=dict(os.environ, ZEMBRIX_MEMORY=str(image)), timeout=30)
+                    host = bounded.run([str(HOST_DIR / "zembrix"), "/b", *scan_args(name)], capture_output=True,
+                                        env=dict(os.environ, ZEMBRIX_MEMORY=str(image)), timeout=30)
                     self.assertEqual(host.stdout, self.r[name].stdout)
 
     def test_the_console_shows_banner_notice_and_footer_when_results_go_to_a_file(self):

@@ -3,7 +3,6 @@ a scratch directory of its own, output compared byte for byte."""
 
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import unittest
@@ -12,6 +11,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 from dircmds_texts import (FENDRAK_HELP, FENDRAK_NT_HELP, FENDRAK_NT_STOP, MOSSIRK_HELP,  # noqa: E402
                            MOSSIRK_NT_HELP, MOSSIRK_NT_STOP, changed, not_changed, not_removed, removed)
+import bounded  # noqa: E402
 from suite_texts import HOST_DIR  # noqa: E402
 
 FENDRAK = HOST_DIR / "fendrak"
@@ -26,8 +26,8 @@ class ScratchDirectory(unittest.TestCase):
     def run_program(self, program, *args, env=None):
         environment = {k: v for k, v in os.environ.items() if k != "OS"}
         environment.update(env or {})
-        result = subprocess.run([str(program), *args], cwd=self.scratch, env=environment,
-                                capture_output=True, timeout=10)
+        result = bounded.run([str(program), *args], timeout=10, cwd=self.scratch, env=environment,
+                             capture_output=True)
         self.assertEqual(result.stderr, b"")
         self.assertEqual(result.returncode, 0)
         return result.stdout
@@ -77,7 +77,7 @@ class Fendrak(ScratchDirectory):
         # Cut to the 126 characters MS-DOS could pass, this name would be the
         # empty directory made here, which must survive.
         shorter = self.make_directory("d" * 125)
-        result = subprocess.run([str(FENDRAK), "d" * 130], cwd=self.scratch, capture_output=True, timeout=10)
+        result = bounded.run([str(FENDRAK), "d" * 130], timeout=10, cwd=self.scratch, capture_output=True)
         self.assertEqual(result.stdout, b"")
         self.assertIn(b"at most 126 fit an MS-DOS command line", result.stderr)
         self.assertEqual(result.returncode, 1)
@@ -92,8 +92,8 @@ class Mossirk(ScratchDirectory):
         # The typed name, not the mask, is what the system looks for.
         self.assertEqual(self.run_program(MOSSIRK, '"my dir"'), not_changed("MY DIR"))
         # A Linux process cannot move its parent: the shell stays where it was.
-        shell = subprocess.run(["sh", "-c", f'"{MOSSIRK}" "My dir" >/dev/null && pwd'], cwd=self.scratch,
-                               capture_output=True, timeout=10)
+        shell = bounded.run(["sh", "-c", f'"{MOSSIRK}" "My dir" >/dev/null && pwd'], timeout=10,
+                            cwd=self.scratch, capture_output=True)
         self.assertEqual(Path(shell.stdout.decode().strip()).resolve(), self.scratch.resolve())
 
     def test_missing_directory_and_drives(self):

@@ -12,6 +12,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 from kalvorn_texts import FIXED_RUNS, moved  # noqa: E402
+import bounded  # noqa: E402
 from suite_texts import HOST_DIR  # noqa: E402
 
 KALVORN = HOST_DIR / "kalvorn"
@@ -32,7 +33,7 @@ def run(args, env=None, stdout=subprocess.PIPE, unprivileged=False):
         command = DROP_SYS_TIME + command
     environment = {k: v for k, v in os.environ.items() if k != "OS"}
     environment.update(env or {})
-    return subprocess.run(command, env=environment, stdout=stdout, stderr=subprocess.PIPE, timeout=10)
+    return bounded.run(command, timeout=10, env=environment, stdout=stdout, stderr=subprocess.PIPE)
 
 
 class FixedRuns(unittest.TestCase):
@@ -53,7 +54,7 @@ class FixedRuns(unittest.TestCase):
 class DateMoves(unittest.TestCase):
     def setUp(self):
         if holds_sys_time():
-            probe = subprocess.run(DROP_SYS_TIME + ["true"], capture_output=True)
+            probe = bounded.run(DROP_SYS_TIME + ["true"], timeout=10, capture_output=True)
             if probe.returncode != 0:
                 self.skipTest("cannot drop CAP_SYS_TIME here, and the real clock must not move")
 

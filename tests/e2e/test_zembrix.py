@@ -1,8 +1,8 @@
 """build/host/zembrix run as a user runs it, output compared byte for byte.
 
 Memory is an image file named by ZEMBRIX_MEMORY. The console stream is
-standard error. Runs whose footer is compared exactly start under faketime on a
-clock that stands still, so the date, the time and the elapsed time are known."""
+standard error. Runs whose footer is compared exactly see a clock that stands
+still (the clock shim), so the date, the time and the elapsed time are known."""
 
 import os
 import pty
@@ -15,12 +15,14 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+import bounded  # noqa: E402
+from clock_shim import clock_env  # noqa: E402
 from suite_texts import HOST_DIR  # noqa: E402
 from zembrix_texts import (BELL, FIXED_RUNS, FOOTER_PATTERN, HEADER, NOTICE, footer,  # noqa: E402
                            reference_scan)
 
 ZEMBRIX = HOST_DIR / "zembrix"
-FROZEN = ["faketime", "-f", "2003-12-11 14:05:09"]  # -f: the clock stands still
+FROZEN = clock_env(frozen="2003-12-11 14:05:09", tz="UTC")
 FOOTER = footer("Thu 11-December-2003", "14:05:09")
 DROP_FILE_ACCESS = ["setpriv", "--inh-caps=-dac_override,-dac_read_search",
                     "--bounding-set=-dac_override,-dac_read_search"]
@@ -39,11 +41,13 @@ RESULTS = b"".join(line + b"\r\n" for line in (b"$FFFFF: Zero", b"$0FFFA: Bounda
 def run(args, image=None, stdout=subprocess.PIPE, frozen=True, prefix=(), env=None):
     environment = {k: v for k, v in os.environ.items() if k != "ZEMBRIX_MEMORY"}
     environment["TZ"] = "UTC"
+    if frozen:
+        environment.update(FROZEN)
     if image is not None:
         environment["ZEMBRIX_MEMORY"] = str(image)
     environment.update(env or {})
-    command = [*prefix, *(FROZEN if frozen else []), str(ZEMBRIX), *args]
-    return subprocess.run(command, env=environment, stdout=stdout, stderr=subprocess.PIPE, timeout=30)
+    return bounded.run([*prefix, str(ZEMBRIX), *args], timeout=30, env=environment, stdout=stdout,
+                       stderr=subprocess.PIPE)
 
 
 class WithImage(unittest.TestCase):
@@ -181,7 +185,7 @@ class MemorySource(WithImage):
         locked.write_bytes(IMAGE)
         locked.chmod(0)
         prefix = DROP_FILE_ACCESS if os.geteuid() == 0 else []
-        if prefix and subprocess.run(prefix + ["true"]).returncode != 0:
+        if prefix and bounded.run(prefix + ["true"], timeout=10).returncode != 0:
             self.skipTest("cannot drop the file access capabilities of root here")
         self.check_refused(run(["0", "FFFFF"], locked, prefix=prefix), locked, "Permission denied", 5)
 
