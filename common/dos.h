@@ -37,6 +37,10 @@ constexpr int CommandTailCapacity = 126;
 uint8_t EnvironmentByte(uint16_t offset);
 // The byte at a 20-bit linear address of real-mode memory.
 uint8_t ReadLinearByte(uint32_t address);
+// Told before a scan reads memory: no address above `lastAddress` will be
+// read. A platform that fetches memory ahead in blocks stops there, so it
+// never touches what lies beyond the range (a hole, a device's registers).
+void LinearReadsEndAt(uint32_t lastAddress);
 
 // ---- services built on them ---------------------------------------------------
 

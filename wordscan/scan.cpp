@@ -73,6 +73,7 @@ void ScanMemory(int32_t startAddress, int32_t endAddress, int16_t minimumLength,
     if (showOffsets) maximumLength = static_cast<int16_t>(maximumLength - OffsetWidth);
     const CharClasses classes = BuildClasses(scandinavianMode);
     if (startAddress > endAddress) return;
+    LinearReadsEndAt(static_cast<uint32_t>(endAddress));
 
     // A word longer than this keeps its run open but stores nothing more.
     const int32_t kept = maximumLength < 255 ? maximumLength : 255;

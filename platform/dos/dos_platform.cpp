@@ -56,6 +56,9 @@ uint8_t ReadLinearByte(uint32_t address) {
     return FarByte(static_cast<uint16_t>(address >> 4), static_cast<uint16_t>(address & 0xF));
 }
 
+// Each byte is read where it lies, nothing ahead.
+void LinearReadsEndAt(uint32_t) {}
+
 void DosStart() {
     RunProgram(ProgramMain);
 }

@@ -1,6 +1,7 @@
 #include "dos_errors.h"
 
 #include <errno.h>
+#include <fcntl.h>
 
 uint16_t DosErrorFromErrno(int error) {
     switch (error) {
@@ -16,4 +17,12 @@ uint16_t DosErrorFromErrno(int error) {
     case ENOSPC: return 101;  // disk full
     default: return 29;       // write fault: the catch-all for failed I/O
     }
+}
+
+uint16_t DosWriteError(int handle, int error) {
+    if (error == EBADF) {
+        int flags = fcntl(handle, F_GETFL);
+        if (flags != -1 && (flags & O_ACCMODE) == O_RDONLY) return DosAccessDenied;
+    }
+    return DosErrorFromErrno(error);
 }

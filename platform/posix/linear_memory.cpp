@@ -1,26 +1,41 @@
 // Real-mode memory on Linux: byte i of the source is linear address i. The
 // source is the file ZEMBRIX_MEMORY names (a memory image), else /dev/mem. It
 // is opened at the first read, when the scan starts, and read in blocks into
-// one fixed buffer, so the memory used does not grow with the range.
+// one fixed buffer, so the memory used does not grow with the range. A block
+// never reaches past the last address of the scan: what lies beyond may be a
+// hole that cannot be read, or a device whose registers must not be touched.
+//
+// When the source cannot be used the run ends with a message on the console
+// and an MS-DOS error code as exit code:
+//   2  the file does not exist
+//   3  a folder on its path does not exist (or is no folder)
+//   5  it cannot be used: no permission, a folder, a FIFO, socket or
+//      terminal (anything that is neither a file nor a seekable device)
+//   30 read fault: a read of the range failed
+// Results found before the failure reach standard output first.
 #include "linear_memory.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "descriptors.h"
 #include "dos.h"
 #include "dos_errors.h"
+#include "runtime.h"
 
 namespace {
 
-constexpr uint32_t AddressSpace = 0x100000;  // 20-bit linear addresses
+constexpr uint32_t LastLinearAddress = 0xFFFFF;  // 20-bit linear addresses
 constexpr uint8_t MissingByte = 0xFF;  // what a bus with nothing on it reads
 constexpr const char* DeviceMemory = "/dev/mem";
 
 const char* SourceName = nullptr;
 int Source = -1;
+uint32_t LastAddress = LastLinearAddress;
 
 void WriteConsole(const char* text) {
     size_t left = strlen(text);
@@ -33,50 +48,82 @@ void WriteConsole(const char* text) {
     }
 }
 
-// The source cannot be used: say which and why on the console stream, and end
-// with the MS-DOS code of the reason (2 not found, 5 access denied, ...).
-[[noreturn]] void SourceFailed(int error) {
+// The source cannot be used: what standard output holds goes out, then the
+// console says which source and why, and the run ends with `code`.
+[[noreturn]] void SourceFailed(uint16_t code, const char* reason) {
+    Flush(Output);
     WriteConsole("Cannot read memory from ");
     WriteConsole(SourceName);
     WriteConsole(": ");
-    WriteConsole(strerror(error));
+    WriteConsole(reason);
     WriteConsole("\r\n");
-    DosExit(static_cast<uint8_t>(DosErrorFromErrno(error)));
+    DosExit(static_cast<uint8_t>(code));
+}
+
+uint16_t OpenFailureCode(int error) {
+    switch (error) {
+    case ENOENT: return DosFileNotFound;
+    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return DosPathNotFound;
+    default: return DosAccessDenied;
+    }
+}
+
+// Only a file or a device that can be read at any offset holds memory; a
+// FIFO, a socket or a terminal would be waited on, perhaps for ever.
+bool HoldsMemory(int fd, const struct stat& status) {
+    if (S_ISREG(status.st_mode) || S_ISBLK(status.st_mode)) return true;
+    return S_ISCHR(status.st_mode) && !isatty(fd) && lseek(fd, 0, SEEK_CUR) >= 0;
 }
 
 void OpenSource() {
     const char* image = getenv("ZEMBRIX_MEMORY");
     SourceName = image != nullptr && image[0] != '\0' ? image : DeviceMemory;
-    do Source = open(SourceName, O_RDONLY);
-    while (Source < 0 && errno == EINTR);
-    if (Source < 0) SourceFailed(errno);
+    // Not blocking: opening a FIFO that has no writer would wait for one.
+    int fd;
+    do fd = open(SourceName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd >= 0) fd = AboveStandardHandles(fd);
+    if (fd < 0) SourceFailed(OpenFailureCode(errno), strerror(errno));
+    struct stat status;
+    if (fstat(fd, &status) != 0) SourceFailed(DosReadFault, strerror(errno));
+    if (S_ISDIR(status.st_mode)) SourceFailed(DosAccessDenied, strerror(EISDIR));
+    if (!HoldsMemory(fd, status)) SourceFailed(DosAccessDenied, "not a file or a seekable device");
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    Source = fd;
 }
 
-// Reads the block that starts at `address`; bytes past the end of the source
-// read as FFh. Nothing beyond the first megabyte is asked for: /dev/mem may
-// refuse what lies above it.
+// Reads the block that starts at `address`, up to the last address of the
+// scan; bytes past the end of the source read as FFh.
 void LoadBlock(uint32_t address) {
     if (Source < 0) OpenSource();
-    uint32_t room = address < AddressSpace ? AddressSpace - address : 0;
-    uint32_t wanted = room < LinearBlockSize ? room : LinearBlockSize;
+    uint32_t last = address <= LastAddress ? LastAddress : address;
+    uint32_t wanted = last - address + 1 < LinearBlockSize ? last - address + 1 : LinearBlockSize;
     uint32_t filled = 0;
     while (filled < wanted) {
         ssize_t got = pread(Source, LinearBlock + filled, wanted - filled, static_cast<off_t>(address) + filled);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) SourceFailed(errno);
+        if (got < 0) SourceFailed(DosReadFault, strerror(errno));
         if (got == 0) break;
         filled += static_cast<uint32_t>(got);
     }
-    memset(LinearBlock + filled, MissingByte, LinearBlockSize - filled);
+    memset(LinearBlock + filled, MissingByte, wanted - filled);
     LinearBlockStart = address;
+    LinearBlockLength = wanted;
 }
 
 }  // namespace
 
 uint8_t LinearBlock[LinearBlockSize];
-uint32_t LinearBlockStart = 0x80000000;
+uint32_t LinearBlockStart = 0;
+uint32_t LinearBlockLength = 0;
 
 uint8_t LinearMemoryMiss(uint32_t address) {
     LoadBlock(address);
     return LinearBlock[0];
+}
+
+uint8_t ReadLinearByte(uint32_t address) { return LinearMemoryByte(address); }
+
+void LinearReadsEndAt(uint32_t lastAddress) {
+    LastAddress = lastAddress < LastLinearAddress ? lastAddress : LastLinearAddress;
 }

@@ -6,9 +6,10 @@
 
 constexpr uint32_t LinearBlockSize = 64 * 1024;
 extern uint8_t LinearBlock[LinearBlockSize];
-// Linear address of LinearBlock[0]; before the first read it lies so far from
-// every 20-bit address that the first read misses.
+// Linear address of LinearBlock[0] and the number of bytes the block holds;
+// before the first read the block is empty, so the first read misses.
 extern uint32_t LinearBlockStart;
+extern uint32_t LinearBlockLength;
 
 // Loads the block that starts at `address` (opening the source the first time)
 // and gives the byte there.
@@ -16,6 +17,6 @@ uint8_t LinearMemoryMiss(uint32_t address);
 
 inline uint8_t LinearMemoryByte(uint32_t address) {
     uint32_t at = address - LinearBlockStart;
-    if (at < LinearBlockSize) return LinearBlock[at];
+    if (at < LinearBlockLength) return LinearBlock[at];
     return LinearMemoryMiss(address);
 }

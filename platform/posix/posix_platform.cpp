@@ -10,9 +10,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "descriptors.h"
 #include "dos.h"
 #include "dos_errors.h"
-#include "linear_memory.h"
 #include "runtime.h"
 
 extern char** environ;
@@ -142,7 +142,8 @@ bool IsConsoleName(const char* name) {
 void CreateFile(DosRegisters& regs, const char* name) {
     // The console stream stays apart from standard output on standard error.
     bool console = IsConsoleName(name);
-    int handle = console ? dup(STDERR_FILENO) : open(name, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    int handle = console ? fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1)
+                         : AboveStandardHandles(open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (handle < 0) return SetCarry(regs, DosErrorFromErrno(errno));
     if (console) ConsoleStreamHandle = handle;
     regs.AX = static_cast<uint16_t>(handle);
@@ -152,7 +153,7 @@ void WriteHandle(DosRegisters& regs, const void* buffer) {
     ssize_t written;
     do written = write(regs.BX, buffer, regs.CX);
     while (written < 0 && errno == EINTR);
-    if (written < 0) SetCarry(regs, DosErrorFromErrno(errno));
+    if (written < 0) SetCarry(regs, DosWriteError(regs.BX, errno));
     else regs.AX = static_cast<uint16_t>(written);
 }
 
@@ -199,8 +200,6 @@ uint8_t ProgramPrefixByte(uint16_t offset) { return ProgramPrefix[offset & 0xFF]
 uint8_t EnvironmentByte(uint16_t offset) {
     return offset < EnvironmentCapacity ? EnvironmentBlock[offset] : 0;
 }
-
-uint8_t ReadLinearByte(uint32_t address) { return LinearMemoryByte(address); }
 
 int main(int argc, char** argv) {
     BuildProgramPrefix(argc, argv);

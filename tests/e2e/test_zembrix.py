@@ -4,6 +4,7 @@ Memory is an image file named by ZEMBRIX_MEMORY. The console stream is
 standard error. Runs whose footer is compared exactly see a clock that stands
 still (the clock shim), so the date, the time and the elapsed time are known."""
 
+import ctypes
 import os
 import pty
 import random
@@ -38,7 +39,7 @@ assert len(IMAGE) == 0x10010
 RESULTS = b"".join(line + b"\r\n" for line in (b"$FFFFF: Zero", b"$0FFFA: Boundary-42", b"$1000B: Tail"))
 
 
-def run(args, image=None, stdout=subprocess.PIPE, frozen=True, prefix=(), env=None):
+def run(args, image=None, stdout=subprocess.PIPE, frozen=True, prefix=(), env=None, **popen_arguments):
     environment = {k: v for k, v in os.environ.items() if k != "ZEMBRIX_MEMORY"}
     environment["TZ"] = "UTC"
     if frozen:
@@ -47,7 +48,7 @@ def run(args, image=None, stdout=subprocess.PIPE, frozen=True, prefix=(), env=No
         environment["ZEMBRIX_MEMORY"] = str(image)
     environment.update(env or {})
     return bounded.run([*prefix, str(ZEMBRIX), *args], timeout=30, env=environment, stdout=stdout,
-                       stderr=subprocess.PIPE)
+                       stderr=subprocess.PIPE, **popen_arguments)
 
 
 class WithImage(unittest.TestCase):
@@ -123,6 +124,13 @@ class Destinations(WithImage):
         self.assertEqual(result.returncode, 101)
         self.assertEqual(result.stderr, HEADER)
 
+    def test_a_closed_standard_output_fails_at_its_first_write(self):
+        # The console stream must not take the free descriptor 1 and become
+        # "standard output": the first result fails, and nothing follows.
+        result = run(["0", "FFFFF"], self.image, stdout=subprocess.DEVNULL, preexec_fn=lambda: os.close(1))
+        self.assertEqual(result.returncode, 6)
+        self.assertEqual(result.stderr, HEADER)
+
 
 class Scans(WithImage):
     def test_switches_and_ranges(self):
@@ -192,6 +200,30 @@ class MemorySource(WithImage):
     def test_a_folder_is_no_image(self):
         self.check_refused(run(["0", "FFFFF"], self.folder.name), self.folder.name, "Is a directory", 5)
 
+    def test_what_holds_no_memory_is_refused_at_once(self):
+        # A FIFO without a writer, a pipe and a terminal would be waited on.
+        fifo = Path(self.folder.name) / "fifo"
+        os.mkfifo(fifo)
+        self.check_refused(run(["0", "FFFFF"], fifo), fifo, "not a file or a seekable device", 5)
+        reader, writer = os.pipe()
+        try:
+            result = run(["0", "FFFFF"], "/dev/stdin", stdin=reader)
+        finally:
+            os.close(reader)
+            os.close(writer)
+        self.check_refused(result, "/dev/stdin", "not a file or a seekable device", 5)
+        controller, terminal = pty.openpty()
+        try:
+            name = os.ttyname(terminal)
+            self.check_refused(run(["0", "FFFFF"], name), name, "not a file or a seekable device", 5)
+        finally:
+            os.close(terminal)
+            os.close(controller)
+
+    def test_a_path_through_a_file_is_not_found(self):
+        inside = Path(self.image) / "inner.img"
+        self.check_refused(run(["0", "FFFFF"], inside), inside, "Not a directory", 3)
+
     def test_without_an_image_dev_mem_is_read(self):
         result = run(["/b", "0", "0"], env={"ZEMBRIX_MEMORY": ""})
         if not os.path.exists("/dev/mem"):
@@ -204,6 +236,55 @@ class MemorySource(WithImage):
             # virtual /dev/mem): then the refusal is reported like any other.
             self.assertTrue(result.stderr.startswith(b"Cannot read memory from /dev/mem: "), result.stderr)
             self.assertEqual(result.returncode, 5)
+
+
+
+class LowMemory:
+    """64 KiB of this process's own memory mapped at linear address 10000h,
+    with nothing at 20000h: through /proc/PID/mem a source whose reads fail
+    past the mapping, as /dev/mem does at a hole."""
+    START, SIZE = 0x10000, 0x10000
+    MAP_PRIVATE_ANONYMOUS, MAP_FIXED_NOREPLACE = 0x22, 0x100000
+
+    def __init__(self, content: dict):
+        libc = ctypes.CDLL(None, use_errno=True)
+        libc.mmap.restype = ctypes.c_void_p
+        libc.mmap.argtypes = [ctypes.c_void_p, ctypes.c_size_t, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_long]
+        libc.munmap.argtypes = [ctypes.c_void_p, ctypes.c_size_t]
+        self.libc = libc
+        at = libc.mmap(self.START, self.SIZE, 3, self.MAP_PRIVATE_ANONYMOUS | self.MAP_FIXED_NOREPLACE, -1, 0)
+        self.mapped = at == self.START
+        if at not in (None, ctypes.c_void_p(-1).value) and not self.mapped:
+            libc.munmap(at, self.SIZE)
+        if self.mapped:
+            for address, data in content.items():
+                ctypes.memmove(address, data, len(data))
+        self.source = f"/proc/{os.getpid()}/mem"
+
+    def close(self):
+        if self.mapped:
+            self.libc.munmap(self.START, self.SIZE)
+
+
+class ReadsStayInsideTheRange(unittest.TestCase):
+    def setUp(self):
+        self.memory = LowMemory({0x10000: b"Open\0", 0x1FFF0: b"\0Last-word\0\0\0\0\0\0"})
+        self.addCleanup(self.memory.close)
+        if not self.memory.mapped:
+            self.skipTest("cannot map memory at 10000h here")
+        probe = run(["/b", "10000", "10000"], self.memory.source, frozen=False)
+        if probe.returncode != 0:
+            self.skipTest(f"cannot read this process's memory here: {probe.stderr!r}")
+
+    def test_a_readable_range_next_to_a_hole(self):
+        result = run(["/b", "1FFE0", "1FFFF"], self.memory.source, frozen=False)
+        self.assertEqual((result.stdout, result.stderr, result.returncode), (b"$1FFF0: Last-word\r\n", b"", 0))
+
+    def test_results_found_before_a_failed_read_are_kept(self):
+        result = run(["/b", "/o", "10000", "2FFFF"], self.memory.source, frozen=False)
+        self.assertEqual(result.stdout, b"Open\r\nLast-word\r\n")
+        self.assertEqual(result.stderr, f"Cannot read memory from {self.memory.source}: Input/output error\r\n".encode())
+        self.assertEqual(result.returncode, 30)
 
 
 if __name__ == "__main__":

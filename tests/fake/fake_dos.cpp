@@ -158,7 +158,10 @@ uint8_t EnvironmentByte(uint16_t offset) {
     return 0;
 }
 
+void LinearReadsEndAt(uint32_t lastAddress) { Machine->linearReadsEnd = static_cast<long>(lastAddress); }
+
 uint8_t ReadLinearByte(uint32_t address) {
+    if (Machine->linearReadsEnd < 0) ++Machine->readsBeforeAnnouncement;
     Machine->memoryReads.push_back(address);
     return address < Machine->memory.size() ? Machine->memory[address] : 0xFF;
 }

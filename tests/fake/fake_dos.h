@@ -36,6 +36,8 @@ struct FakeMachine {
     std::vector<std::string> changed;      // paths of change-directory requests
     std::vector<int> selectedDrives;
     std::vector<uint32_t> memoryReads;     // addresses in the order they were read
+    long linearReadsEnd = -1;              // the last address a scan announced; -1: none yet
+    int readsBeforeAnnouncement = 0;       // memory reads made before that
     int setDateRequests = 0;
     int exitCode = -1;
     int writeCalls = 0;                    // write requests on handle 1

@@ -92,6 +92,10 @@ TEST(ScanMemory, ReadsEachByteOnceInAscendingOrder) {
     for (uint32_t a = 0x0FE; a <= 0x10B; ++a) expected.push_back(a);
     EXPECT_EQ(machine.memoryReads, expected);
     EXPECT_EQ(machine.output, Lines({"$00100: abcd", "$00105: efgh"}));
+    // The platform hears of the end before the first read, so it can keep
+    // any reading ahead inside the range.
+    EXPECT_EQ(machine.linearReadsEnd, 0x10B);
+    EXPECT_EQ(machine.readsBeforeAnnouncement, 0);
     machine = Scan(WithMemory("abcd"), {3, 2});
     EXPECT_TRUE(machine.memoryReads.empty());
 }
