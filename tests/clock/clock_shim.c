@@ -10,11 +10,18 @@
  * real-time clocks); monotonic and CPU clocks stay true, so timeouts, frame
  * pacing and sanitizer bookkeeping go on as usual.
  *
+ * Setting the clock never reaches the system: clock_settime and settimeofday
+ * fail with EPERM, as for a program without the privilege, and each
+ * request is appended as "SECONDS.NANOSECONDS" to the file that
+ * SUITE_CLOCK_SET_LOG names, so a test can see whether and what was asked.
+ *
  * It allocates nothing, takes no lock and asks the dynamic linker for
  * nothing: a sanitizer's allocator may read the clock before anything is set
  * up, and must get an answer without coming back into itself. The real clock
  * is read by the system call itself. */
 #define _GNU_SOURCE
+#include <errno.h>
+#include <fcntl.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <sys/syscall.h>
@@ -89,4 +96,47 @@ time_t time(time_t *where) {
     if (!chosen_time(&now)) real_clock(CLOCK_REALTIME, &now);
     if (where) *where = now.tv_sec;
     return now.tv_sec;
+}
+
+/* Decimal digits of a non-negative value, at least `width` of them. */
+static char *decimal(char *at, int64_t value, int width) {
+    char digits[24];
+    int n = 0;
+    do digits[n++] = (char)('0' + value % 10), value /= 10;
+    while (value > 0 || n < width);
+    while (n > 0) *at++ = digits[--n];
+    return at;
+}
+
+static int refuse_setting(const struct timespec *ts) {
+    const char *log = getenv("SUITE_CLOCK_SET_LOG");
+    if (log && ts) {
+        char line[64], *end = line;
+        int negative = ts->tv_sec < 0;
+        if (negative) *end++ = '-';
+        end = decimal(end, negative ? -(int64_t)ts->tv_sec : (int64_t)ts->tv_sec, 1);
+        *end++ = '.';
+        end = decimal(end, ts->tv_nsec, 9);
+        *end++ = '\n';
+        int fd = open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ssize_t ignored = write(fd, line, (size_t)(end - line));
+            (void)ignored;
+            close(fd);
+        }
+    }
+    errno = EPERM;
+    return -1;
+}
+
+int clock_settime(clockid_t id, const struct timespec *ts) {
+    (void)id;
+    return refuse_setting(ts);
+}
+
+int settimeofday(const struct timeval *tv, const struct timezone *tz) {
+    struct timespec asked = {0, 0};
+    if (tv) asked.tv_sec = tv->tv_sec, asked.tv_nsec = tv->tv_usec * 1000;
+    (void)tz;
+    return refuse_setting(tv ? &asked : NULL);
 }

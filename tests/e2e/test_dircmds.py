@@ -74,14 +74,22 @@ class Fendrak(ScratchDirectory):
         self.assertEqual(self.run_program(FENDRAK, "/?"), not_removed("/?"))
 
     def test_a_name_longer_than_a_command_line_is_refused_not_cut(self):
-        # Cut to the 126 characters MS-DOS could pass, this name would be the
+        # Cut to the 126 characters MS-DOS could pass, these names would be the
         # empty directory made here, which must survive.
         shorter = self.make_directory("d" * 125)
-        result = bounded.run([str(FENDRAK), "d" * 130], timeout=10, cwd=self.scratch, capture_output=True)
-        self.assertEqual(result.stdout, b"")
-        self.assertIn(b"at most 126 fit an MS-DOS command line", result.stderr)
-        self.assertEqual(result.returncode, 1)
-        self.assertTrue(shorter.exists())
+        for length in (126, 130):
+            with self.subTest(length=length):
+                result = bounded.run([str(FENDRAK), "d" * length], timeout=10, cwd=self.scratch, capture_output=True)
+                self.assertEqual(result.stdout, b"")
+                self.assertIn(b"at most 126 fit an MS-DOS command line", result.stderr)
+                self.assertEqual(result.returncode, 1)
+                self.assertTrue(shorter.exists())
+
+    def test_the_longest_command_line_ms_dos_passes_is_taken_whole(self):
+        # A blank and 125 characters: 126, the most a command tail holds.
+        self.make_directory("d" * 125)
+        self.assertEqual(self.run_program(FENDRAK, "d" * 125), removed("D" * 125))
+        self.assertEqual(list(self.scratch.iterdir()), [])
 
 
 class Mossirk(ScratchDirectory):

@@ -2,6 +2,7 @@
 
 #include <setjmp.h>
 
+#include "dos_dates.h"
 #include "runtime.h"
 
 namespace {
@@ -11,20 +12,12 @@ jmp_buf ProgramEnd;
 
 constexpr uint16_t ConsoleHandle = 5;
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-bool DosAcceptsDate(int year, int month, int day) {
-    static const int MonthLength[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (year < 1980 || year > 2099 || month < 1 || month > 12 || day < 1) return false;
-    return day <= MonthLength[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
-}
-
 // The weekday, counted on from 1 January 1980, a Tuesday.
 int WeekDay(int year, int month, int day) {
     static const int Before[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
     long days = 0;
-    for (int y = 1980; y < year; ++y) days += IsLeapYear(y) ? 366 : 365;
-    days += Before[month - 1] + (month > 2 && IsLeapYear(year) ? 1 : 0) + day - 1;
+    for (int y = 1980; y < year; ++y) days += IsGregorianLeapYear(y) ? 366 : 365;
+    days += Before[month - 1] + (month > 2 && IsGregorianLeapYear(year) ? 1 : 0) + day - 1;
     return static_cast<int>((days + 2) % 7);
 }
 
@@ -89,7 +82,7 @@ void DosCall(DosRegisters& regs) {
     case 0x2B: {
         ++m.setDateRequests;
         int year = regs.CX, month = HighByte(regs.DX), day = LowByte(regs.DX);
-        bool accepted = DosAcceptsDate(year, month, day);
+        bool accepted = DosHoldsDate(year, month, day);
         if (accepted) {
             m.year = year;
             m.month = month;

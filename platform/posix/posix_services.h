@@ -1,0 +1,19 @@
+// The INT 21h requests as Linux answers them, one file per service:
+// program_start.cpp (command tail, environment, start-up), clock_services.cpp
+// (date and time), handles.cpp (device information, files, writes),
+// dos_calls.cpp (the request dispatch, directories, drives, exit) and
+// linear_memory.cpp (real-mode memory). Each fills the register record as
+// MS-DOS would, carry and error code included.
+#pragma once
+#include "dos.h"
+
+void SetCarry(DosRegisters& regs, uint16_t error);
+
+void GetDate(DosRegisters& regs);
+void SetDate(DosRegisters& regs);
+void GetTime(DosRegisters& regs);
+
+void DeviceInfo(DosRegisters& regs);
+void CreateFile(DosRegisters& regs, const char* name);
+void CloseHandle(DosRegisters& regs);
+void WriteHandle(DosRegisters& regs, const void* buffer);
