@@ -17,9 +17,13 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 set(SUITE_COM_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/../platform/dos/com.ld)
 cmake_path(NORMAL_PATH SUITE_COM_SCRIPT)
 
-set(DOS_FLAGS "-m16 -march=i386 -ffreestanding -fno-pic -fno-stack-protector -fno-asynchronous-unwind-tables -fno-unwind-tables -nostdlib -ffunction-sections -fdata-sections -mregparm=3 -fomit-frame-pointer")
-set(CMAKE_C_FLAGS_INIT "${DOS_FLAGS} -Oz")
-set(CMAKE_CXX_FLAGS_INIT "${DOS_FLAGS} -Oz -fno-exceptions -fno-rtti -fno-threadsafe-statics")
+# The compile options are applied by the top CMakeLists.txt, not through the
+# *_FLAGS_INIT variables, which seed the cache only when a build folder is new:
+# an edit here then rebuilds an existing build/dos.
+set(SUITE_DOS_COMPILE_OPTIONS -m16 -march=i386 -ffreestanding -fno-pic -fno-stack-protector
+    -fno-asynchronous-unwind-tables -fno-unwind-tables -nostdlib -ffunction-sections -fdata-sections
+    -mregparm=3 -fomit-frame-pointer -Oz)
+set(SUITE_DOS_CXX_OPTIONS -fno-exceptions -fno-rtti -fno-threadsafe-statics)
 set(CMAKE_ASM_FLAGS_INIT "-m16")
 
 set(CMAKE_CXX_LINK_EXECUTABLE

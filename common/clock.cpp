@@ -2,14 +2,13 @@
 
 #include <stdint.h>
 
-#include "calendar_names.h"
+#include "date_words.h"
 #include "dos.h"
 
 namespace {
 
-// The date and time texts are built from pieces of these sizes; the values the
-// clock gives never fill them.
-constexpr int DatePieceCapacity = 21;
+// The time text is built from fields of this size; the values the clock gives
+// never fill them.
 constexpr int TimeFieldCapacity = 2;
 
 constexpr double TwoPower31 = 2147483648.0;
@@ -18,19 +17,13 @@ constexpr double TwoPower52 = 4503599627370496.0;
 // The whole part, toward zero, over the whole range of a double and without
 // 64-bit integers: below 2^31 one conversion does it, from 2^52 on every value
 // is already whole, and in between the high and low halves are cut apart.
-double IntPart(double x) {
+double WholePartOfAnyDouble(double x) {
     double magnitude = x < 0 ? -x : x;
     if (magnitude < TwoPower31) return static_cast<double>(static_cast<int32_t>(x));
     if (!(magnitude < TwoPower52)) return x;  // whole already, or not a number
     double high = static_cast<double>(static_cast<int32_t>(magnitude / TwoPower31)) * TwoPower31;
     double whole = high + static_cast<double>(static_cast<int32_t>(magnitude - high));
     return x < 0 ? -whole : whole;
-}
-
-Str255 MonthName(int month) {
-    // The clock reports 1 to 12 only; anything else has no name to show.
-    if (month < 1 || month > 12) return Text("");
-    return Text(MonthNames[month - 1]);
 }
 
 Str255 TwoDigits(int value) {
@@ -52,17 +45,7 @@ double CurrentTimeSeconds() {
 
 Str255 DateText() {
     DosDate today = DosGetDate();
-    Str255 dayName = Copy(Text(DayNamesText), today.dayOfWeek * 3 + 1, 3);
-    Str255 text;
-    text.length = 0;
-    Append(text, dayName, DatePieceCapacity);
-    Append(text, ' ', DatePieceCapacity);
-    Append(text, DecimalText(today.day), DatePieceCapacity);
-    Append(text, '-', DatePieceCapacity);
-    Append(text, MonthName(today.month), DatePieceCapacity);
-    Append(text, '-', DatePieceCapacity);
-    Append(text, DecimalText(today.year), DatePieceCapacity);
-    return text;
+    return DateWords(today.dayOfWeek, today.day, today.month, today.year);
 }
 
 Str255 TimeText() {
@@ -77,9 +60,9 @@ Str255 TimeText() {
 
 double RealQuotient(double x, double y) {
     if (y == 0) y = 1;
-    return IntPart(x / y);
+    return WholePartOfAnyDouble(x / y);
 }
 
 double RealRemainder(double x, double y) {
-    return IntPart(x - RealQuotient(x, y) * y);
+    return WholePartOfAnyDouble(x - RealQuotient(x, y) * y);
 }

@@ -5,7 +5,9 @@
 // them). Everything below it is built once, here in the core, on those primitives,
 // so every platform sees exactly the same requests.
 #pragma once
+#include <stddef.h>
 #include <stdint.h>
+#include "dos_registers_layout.h"
 #include "str255.h"
 
 // Register record of an INT 21h request. Zero it, fill what the request needs,
@@ -13,6 +15,14 @@
 struct DosRegisters {
     uint16_t AX, BX, CX, DX, BP, SI, DI, DS, ES, Flags;
 };
+// The dos platform's assembly addresses the fields by these offsets.
+static_assert(offsetof(DosRegisters, AX) == DOS_REGS_AX && offsetof(DosRegisters, BX) == DOS_REGS_BX &&
+                  offsetof(DosRegisters, CX) == DOS_REGS_CX && offsetof(DosRegisters, DX) == DOS_REGS_DX &&
+                  offsetof(DosRegisters, BP) == DOS_REGS_BP && offsetof(DosRegisters, SI) == DOS_REGS_SI &&
+                  offsetof(DosRegisters, DI) == DOS_REGS_DI && offsetof(DosRegisters, DS) == DOS_REGS_DS &&
+                  offsetof(DosRegisters, ES) == DOS_REGS_ES && offsetof(DosRegisters, Flags) == DOS_REGS_FLAGS &&
+                  sizeof(DosRegisters) == DOS_REGS_SIZE,
+              "DosRegisters must match dos_registers_layout.h");
 
 constexpr uint16_t CarryFlag = 0x0001;
 

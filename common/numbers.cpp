@@ -4,16 +4,19 @@ namespace {
 
 constexpr uint32_t DigitGuard = 1u << 28;
 
-int DigitValue(uint8_t c, int base) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (base == 16) {
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    }
-    return -1;
+int DigitValue(char c, int base) {
+    if (base == 16) return HexDigitIndex(c);
+    return c >= '0' && c <= '9' ? c - '0' : -1;
 }
 
 }  // namespace
+
+int HexDigitIndex(char c) {
+    char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c;
+    for (int i = 0; i < 16; ++i)
+        if (HexDigits[i] == upper) return i;
+    return -1;
+}
 
 LongIntResult TextToLongInt(const Str255& text) {
     int n = text.length;

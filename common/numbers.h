@@ -1,7 +1,13 @@
-// Number conversion of typed values.
+// Number conversion of typed values, and the hexadecimal digits every
+// program reads and writes.
 #pragma once
 #include <stdint.h>
 #include "str255.h"
+
+inline constexpr char HexDigits[] = "0123456789ABCDEF";
+// The value of a hexadecimal digit in either case, 0 to 15; -1 for any other
+// character.
+int HexDigitIndex(char c);
 
 struct LongIntResult {
     int32_t value;      // meaningful only when errorPosition is 0

@@ -2,11 +2,12 @@
 
 #include "banner.h"
 #include "calendar.h"
-#include "calendar_names.h"
+#include "date_words.h"
 #include "dos.h"
 #include "numbers.h"
 #include "params.h"
 #include "runtime.h"
+#include "usage_errors.h"
 
 namespace {
 
@@ -55,19 +56,14 @@ void WriteRangeLine() {
 }
 
 [[noreturn]] void EndWithUsage() {
-    WriteLn(Output);
-    Beep();
-    ShowUsage();
-    WriteLn(Output);
+    WriteUsageClosing(Output, ShowUsage);
     Halt(0);
 }
 
 int16_t ReadDayCount(Str255 text) {
     LongIntResult number = TextToLongInt(text);
     if (number.errorPosition > 0) {
-        WriteLn(Output);
-        WriteLine(Output, text);
-        WriteLine(Output, CaretLine(number.errorPosition));
+        WriteMalformedNumber(Output, text, number.errorPosition);
         WriteRangeLine();
         EndWithUsage();
     }
@@ -84,25 +80,11 @@ double CurrentDayNumber() {
     return DateToDayNumber(today.year, today.month, today.day);
 }
 
-Str255 MonthName(int month) {
-    return Text(MonthNames[month - 1]);
-}
-
-Str255 DayName(int weekday) {
-    return Copy(Text(DayNamesText), 3 * weekday + 1, 3);
-}
-
 void WriteDateLine(Str255 caption, double dayNumber) {
     int16_t year, month, day;
     DayNumberToDate(dayNumber, year, month, day);
     Str255 line = caption;
-    Append(line, DayName(DayOfWeek(dayNumber)));
-    Append(line, ' ');
-    Append(line, DecimalText(day));
-    Append(line, '-');
-    Append(line, MonthName(month));
-    Append(line, '-');
-    Append(line, DecimalText(year));
+    Append(line, DateWords(static_cast<uint8_t>(DayOfWeek(dayNumber)), day, month, year));
     WriteLine(Output, line);
     Flush(Output);
 }

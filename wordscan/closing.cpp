@@ -58,12 +58,12 @@ void WriteElapsed(double startSeconds) {
     WriteTwoDigits(RealRemainder(hundredths, 100));
 }
 
-void WriteClosingMessages() {
+void WriteClosingMessages(double startSeconds) {
     if (PIPEDOFN()) WriteLine(Console, "The output has been written to the redirected destination");
     WriteLn(Console);
     Write(Console, " ");
     WriteDateStamp();
     Write(Console, "   ");
-    WriteElapsed(StartSeconds);
+    WriteElapsed(startSeconds);
     WriteLn(Console);
 }

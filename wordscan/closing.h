@@ -9,5 +9,6 @@ bool PIPEDOFN();
 void WriteDateStamp();
 // "ELAPSED: " and hh:mm:ss.cc since startSeconds, on the console, no line end.
 void WriteElapsed(double startSeconds);
-// The redirect notice when it applies, an empty line and the footer line.
-void WriteClosingMessages();
+// The redirect notice when it applies, an empty line and the footer line with
+// the time elapsed since startSeconds.
+void WriteClosingMessages(double startSeconds);

@@ -4,12 +4,12 @@
 #include "numbers.h"
 #include "params.h"
 #include "runtime.h"
+#include "usage_errors.h"
 #include "settings.h"
 
 namespace {
 
 const char* const ValidSwitches[4] = {"/b", "/m", "/s", "/o"};
-constexpr const char* HexDigits = "0123456789ABCDEF";
 constexpr int MaxAddressDigits = 5;
 constexpr int32_t HighestAddress = 0xFFFFF;
 
@@ -21,19 +21,9 @@ bool IsSwitch(const Str255& parameter) { return CharAt(parameter, 1) == '/'; }
 
 char UpperCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; }
 
-// The position of c in HexDigits, 0-based; -1 when it is not there.
-int HexDigitIndex(char c) {
-    for (int i = 0; i < 16; ++i)
-        if (HexDigits[i] == c) return i;
-    return -1;
-}
-
 // What every switch and "/m" error ends with, after its own lines.
 [[noreturn]] void EndWithUsage() {
-    WriteLn(Console);
-    Beep();
-    WriteUsage();
-    WriteLn(Console);
+    WriteUsageClosing(Console, WriteUsage);
     EndRun();
 }
 
@@ -73,9 +63,7 @@ void ParseSwitches() {
 int16_t ParseMinimumLength(Str255 valueText) {
     LongIntResult number = TextToLongInt(valueText);
     if (number.errorPosition > 0) {
-        WriteLn(Console);
-        WriteLine(Console, valueText);
-        WriteLine(Console, CaretLine(number.errorPosition));
+        WriteMalformedNumber(Console, valueText, number.errorPosition);
         Write(Console, "Error in value");
         WriteAllowedRange();
         EndWithUsage();
@@ -138,7 +126,7 @@ int32_t HexValue(const Str255& addressText) {
 }
 
 int HexDigitValue(char c) {
-    int index = HexDigitIndex(UpperCase(c));
+    int index = HexDigitIndex(c);
     return index < 0 ? 0 : index;
 }
 

@@ -1,6 +1,7 @@
 #include "scan.h"
 
 #include "dos.h"
+#include "numbers.h"
 #include "runtime.h"
 
 namespace {
@@ -51,20 +52,19 @@ void WriteResultLine(const Str255& word, int32_t terminatorAddress, bool showOff
 }  // namespace
 
 Str255 HexText(int32_t value) {
-    static const char Digits[] = "0123456789ABCDEF";
     uint32_t bits = static_cast<uint32_t>(value);
     Str255 text;
     text.length = 8;
     // Spelt out digit by digit: where only the low digits are used, as for an
     // offset, the others cost nothing.
-    text.chars[0] = Digits[bits >> 28 & 0xF];
-    text.chars[1] = Digits[bits >> 24 & 0xF];
-    text.chars[2] = Digits[bits >> 20 & 0xF];
-    text.chars[3] = Digits[bits >> 16 & 0xF];
-    text.chars[4] = Digits[bits >> 12 & 0xF];
-    text.chars[5] = Digits[bits >> 8 & 0xF];
-    text.chars[6] = Digits[bits >> 4 & 0xF];
-    text.chars[7] = Digits[bits & 0xF];
+    text.chars[0] = HexDigits[bits >> 28 & 0xF];
+    text.chars[1] = HexDigits[bits >> 24 & 0xF];
+    text.chars[2] = HexDigits[bits >> 20 & 0xF];
+    text.chars[3] = HexDigits[bits >> 16 & 0xF];
+    text.chars[4] = HexDigits[bits >> 12 & 0xF];
+    text.chars[5] = HexDigits[bits >> 8 & 0xF];
+    text.chars[6] = HexDigits[bits >> 4 & 0xF];
+    text.chars[7] = HexDigits[bits & 0xF];
     return text;
 }
 

@@ -1,3 +1,18 @@
+// ZEMBRIX's main flow, top to bottom. Each step lives in a file of its own:
+//
+//   step                                file             globals (settings.h)
+//   the start time, the console         here             sets StartSeconds, Console
+//   the switches                        command_line.cpp sets MinimumLength, BatchMode,
+//                                                          ScandinavianMode, ShowOffsets
+//   the banner (unless /b)              here, banner.h   reads BatchMode
+//   the two addresses                   command_line.cpp sets StartAddressText, EndAddressText
+//   the help, or the scan               command_line.cpp, scan.cpp: everything passed as
+//                                                          arguments, nothing read
+//   the notice and the footer           closing.cpp      the start time passed in; writes Console
+//   the end                             settings.cpp     EndRun closes Console
+//
+// Every command-line error ends the run where it is found (ErrorHalt and the
+// switch errors in command_line.cpp), with exit code 0.
 #include "zembrix.h"
 
 #include "banner.h"
@@ -25,6 +40,6 @@ void Zembrix() {
     }
     ScanMemory(HexValue(StartAddressText), HexValue(EndAddressText), MinimumLength, MaxWordLength, ScandinavianMode,
                ShowOffsets);
-    if (!BatchMode) WriteClosingMessages();
+    if (!BatchMode) WriteClosingMessages(StartSeconds);
     EndRun();
 }

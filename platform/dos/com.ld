@@ -13,7 +13,6 @@ SECTIONS
     }
     .rodata : { *(.rodata .rodata.*) }
     .data : { *(.data .data.*) }
-    ImageEnd = .;
     .bss (NOLOAD) : {
         BssStart = .;
         *(.bss .bss.* COMMON)

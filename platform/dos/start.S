@@ -1,5 +1,6 @@
 # Start-up of a .COM program. MS-DOS enters at 100h with CS = DS = ES = SS =
 # the program segment prefix and all memory given to the program.
+#include "dos_registers_layout.h"
     .code16
     .section .startup, "ax"
     .globl _start
@@ -58,15 +59,15 @@ Int21:
     movl %eax, %esi                 # the record (near: our segment)
     pushw %ds
     pushw %si
-    movw 2(%si), %bx
-    movw 4(%si), %cx
-    movw 6(%si), %dx
-    movw 8(%si), %bp
-    movw 12(%si), %di
-    movw 16(%si), %es
-    movw (%si), %ax
-    pushw 14(%si)
-    pushw 10(%si)
+    movw DOS_REGS_BX(%si), %bx
+    movw DOS_REGS_CX(%si), %cx
+    movw DOS_REGS_DX(%si), %dx
+    movw DOS_REGS_BP(%si), %bp
+    movw DOS_REGS_DI(%si), %di
+    movw DOS_REGS_ES(%si), %es
+    movw DOS_REGS_AX(%si), %ax
+    pushw DOS_REGS_DS(%si)
+    pushw DOS_REGS_SI(%si)
     popw %si
     popw %ds
     int $0x21
@@ -77,16 +78,16 @@ Int21:
     popw %ds
     movw %sp, %si
     movw 6(%si), %si                # the record again
-    movw %ax, (%si)
-    movw %bx, 2(%si)
-    movw %cx, 4(%si)
-    movw %dx, 6(%si)
-    movw %bp, 8(%si)
-    movw %di, 12(%si)
-    movw %es, 16(%si)
-    popw 10(%si)
-    popw 14(%si)
-    popw 18(%si)
+    movw %ax, DOS_REGS_AX(%si)
+    movw %bx, DOS_REGS_BX(%si)
+    movw %cx, DOS_REGS_CX(%si)
+    movw %dx, DOS_REGS_DX(%si)
+    movw %bp, DOS_REGS_BP(%si)
+    movw %di, DOS_REGS_DI(%si)
+    movw %es, DOS_REGS_ES(%si)
+    popw DOS_REGS_SI(%si)
+    popw DOS_REGS_DS(%si)
+    popw DOS_REGS_FLAGS(%si)
     addw $2, %sp
     popw %ds
     pushw %ds                       # the compiled code takes ES = DS
