@@ -30,13 +30,15 @@ check-build:
 		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_DOS_DIR=$(CURDIR)/$(DOS_DIR) >/dev/null
 	@cmake --build $(CHECK_DIR) -j $(JOBS)
 
+# Each step says how long it took; the test passes end with a check that
+# nothing they started is still running.
 test:
-	@tools/ensure-deps test
-	@$(MAKE) --no-print-directory all check-build
-	@echo "== tests of the release programs, host and dos"
-	@cd $(HOST_DIR) && ctest --output-on-failure -j $(JOBS)
-	@echo "== unit, host end-to-end and fuzz tests under the sanitizers"
-	@cd $(CHECK_DIR) && ctest --output-on-failure -j $(JOBS) -E '^dosbox$$'
+	@start=$$(date +%s); tools/ensure-deps test && echo "== packages: ready in $$(( $$(date +%s) - start )) s"
+	@start=$$(date +%s); $(MAKE) --no-print-directory all check-build && \
+		echo "== build of the release and sanitizer flavours: done in $$(( $$(date +%s) - start )) s"
+	@python3 tools/run-tests $(JOBS) \
+		"tests of the release programs, host and dos:$(HOST_DIR)" \
+		"unit, host end-to-end and fuzz tests under the sanitizers:$(CHECK_DIR):^dosbox$$"
 
 demo:
 	@tools/ensure-deps demo

@@ -88,7 +88,10 @@ uint16_t DosChangeDirectory(const Str255& path);
 
 // Handle requests used by the run time's text streams.
 constexpr uint16_t StandardOutputHandle = 1;
-// Creates (truncates) a file or opens a device; 0 or the error code.
+constexpr uint16_t StandardErrorHandle = 2;
+// Creates (truncates) a file or opens a device; 0 or the error code. The
+// handle is never one of the standard handles 0 to 2, even when one of them
+// is closed.
 uint16_t DosCreateFile(const char* asciizName, uint16_t& handle);
 void DosCloseHandle(uint16_t handle);
 // Writes; 0 or the error code, with the number of bytes actually written.

@@ -116,6 +116,19 @@ uint16_t DosCreateFile(const char* asciizName, uint16_t& handle) {
     DosCallWithBuffer(regs, asciizName);
     if (regs.Flags & CarryFlag) return regs.AX;
     handle = regs.AX;
+    // MS-DOS hands out the lowest free handle: with standard output closed
+    // that is handle 1, and the new file would become "standard output". It
+    // moves to a handle of its own (45h) and the standard one is closed again.
+    if (handle <= StandardErrorHandle) {
+        uint16_t standard = handle;
+        regs = ZeroRegisters();
+        regs.AX = 0x4500;
+        regs.BX = standard;
+        DosCall(regs);
+        DosCloseHandle(standard);
+        if (regs.Flags & CarryFlag) return regs.AX;
+        handle = regs.AX;
+    }
     return 0;
 }
 

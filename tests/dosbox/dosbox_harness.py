@@ -20,7 +20,8 @@ DosCase(name, command, env={}, stdout_to_file=True, capture_screen=False,
     before          commands run first, their output sent to NUL.
     after           commands run after the exit code (and screen) are taken,
                     each with its output in a file of its own.
-    reset_location  first 'C:' and 'cd \\' on C: and on every extra drive.
+    reset_location  first 'C:' and 'cd \\' on C: and on every extra or
+                    image drive.
 
 DosResult
     stdout      bytes of the redirected output (None when not redirected)
@@ -31,12 +32,16 @@ DosResult
     after       list of bytes, one per 'after' command
 
 run_dosbox(cases, programs_dir=None, start_datetime=None, extra_drives=None,
-           c_drive_files=None, timeout=120) -> dict[name, DosResult]
+           c_drive_files=None, timeout=120, image_drive=None) -> dict[name, DosResult]
     programs_dir    every *.COM in it is copied to C:\\BIN (on PATH).
     start_datetime  'YYYY-MM-DD HH:MM:SS' or a datetime: DOSBox starts on
                     that local time, its clock moved by the clock shim
                     (tests/clock_shim.py), the machine's own left alone.
     extra_drives    {'D': '/host/folder'} mounted before the cases run.
+    image_drive     ('D', '/host/disk.img'): one FAT image mounted with
+                    'imgmount D IMG -t floppy -fs fat'.  Unlike a folder it
+                    can fill up; read it back with the functions below once
+                    the run is over.
     c_drive_files   {'DATA/IN.TXT': b'...', 'EMPTY': None}: files (bytes) and
                     folders (None) created on C: before DOSBox starts.
     timeout         seconds for the whole run.  On expiry DOSBox's process
@@ -44,6 +49,22 @@ run_dosbox(cases, programs_dir=None, start_datetime=None, extra_drives=None,
 
 build_scrdump(out_dir) -> path of SCRDUMP.COM, rebuilt only when scrdump.S
     is newer.  run_dosbox builds it into a per-user temp cache by itself.
+build_runwith(out_dir) -> path of RUNWITH.COM (runwith.S), the same way:
+    RUNWITH [/C | /R:FILE] D:\\PATH\\PROG.COM [tail] runs the program with
+    standard output closed (/C) or on FILE opened for reading only (/R:FILE)
+    and ends with its exit code; 254 and a line on the screen when RUNWITH
+    itself fails.
+
+FAT images (Debian's dosfstools and mtools)
+-------------------------------------------
+fat_image_with_room(path, name, room, kib=360, fill=b'#') -> bytes
+    A new image holding one file, name, that fills the disk but for room
+    bytes: 'PROG >> D:\\NAME' then has exactly room bytes to write before
+    the disk is full.  Returns the bytes the file starts with.
+read_fat_file(path, name) -> bytes, no further than the file's clusters go.
+fat_file_size(path, name) -> the size its root directory entry records;
+set_fat_file_size(path, name, size) writes a new one.
+fat_image_faults(path) -> '' for a clean image, else fsck.fat's report.
 
 Errors: DosBoxError (tool missing, bad arguments, DOSBox stopped early),
 DosBoxTimeout (a subclass; .hung, .not_run and .results of the cases that
@@ -51,12 +72,12 @@ finished).  Set KEEP_DOSBOX_TMP=1 to keep the scratch folders for a look.
 
 What the DOS side sees
 ----------------------
-C:\\BIN holds the programs and SCRDUMP.COM, C:\\OUT the results, C:\\HARNESS
-the generated batch files.  The environment is COMSPEC, BLASTER and
-PATH=Z:\\;C:\\BIN plus the case's own variables.  Before every case a tiny
-program exits with 0, because internal commands (ECHO, SET, an unknown
-command) leave ERRORLEVEL at the last program's value and a case would
-otherwise inherit the exit code of the one before.
+C:\\BIN holds the programs, SCRDUMP.COM and RUNWITH.COM, C:\\OUT the
+results, C:\\HARNESS the generated batch files.  The environment is COMSPEC,
+BLASTER and PATH=Z:\\;C:\\BIN plus the case's own variables.  Before every
+case a tiny program exits with 0, because internal commands (ECHO, SET, an
+unknown command) leave ERRORLEVEL at the last program's value and a case
+would otherwise inherit the exit code of the one before.
 
 DOSBox facts the results depend on
 ----------------------------------
@@ -67,6 +88,14 @@ DOSBox facts the results depend on
   still holds DOSBox's banner and the echoed autoexec lines.
 - Output a program writes to handle 2, or to a CON it opened, stays on the
   screen even when standard output is redirected.
+- A folder drive never fills up.  On an image drive a file created on a
+  full disk takes every write as if there were room and its bytes land on
+  the root directory, and several images in one run corrupt each other.
+  One image a run and a file that grows into the free end of its last
+  cluster ('>>', see fat_image_with_room) give the exact short write.
+- Each write that starts with no room left still adds one byte to the size
+  the directory records, with no cluster behind it (fsck.fat: "File size
+  is N+1 bytes, cluster chain length is N bytes").
 """
 
 import datetime as _dt
@@ -76,6 +105,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 from dataclasses import dataclass, field
 from pathlib import Path
 
@@ -85,6 +115,12 @@ import bounded  # noqa: E402
 from clock_shim import clock_env  # noqa: E402
 
 SCRDUMP_SOURCE = HERE / 'scrdump.S'
+RUNWITH_SOURCE = HERE / 'runwith.S'
+# The small DOS programs every run gets in C:\BIN, by name.
+HELPERS = {'SCRDUMP.COM': SCRDUMP_SOURCE, 'RUNWITH.COM': RUNWITH_SOURCE}
+# Runs may come from several threads at once; the builds they share (the
+# helpers, the clock shim) are made by one at a time.
+_BUILD_LOCK = threading.Lock()
 
 SCREEN_BYTES = 80 * 25 * 2
 DOS_PATH = r'Z:\;C:\BIN'
@@ -176,36 +212,38 @@ class DosResult:
 
 
 def _need(tool, why):
-    path = shutil.which(tool)
+    # mkfs.fat and fsck.fat live in /usr/sbin, which a user's PATH may lack.
+    path = shutil.which(tool) or shutil.which(tool, path='/usr/sbin:/sbin')
     if not path:
         raise DosBoxError(f'{tool} is not installed; it is needed {why}')
     return path
 
 
-def build_scrdump(out_dir):
-    """Assemble scrdump.S into out_dir/SCRDUMP.COM unless that is current."""
+def _build_com(source, name, out_dir):
+    """Assemble source into out_dir/name unless that is current."""
     out_dir = Path(out_dir)
     out_dir.mkdir(parents=True, exist_ok=True)
-    com = out_dir / 'SCRDUMP.COM'
-    if com.exists() and com.stat().st_mtime >= SCRDUMP_SOURCE.stat().st_mtime:
+    com = out_dir / name
+    if com.exists() and com.stat().st_mtime >= source.stat().st_mtime:
         return str(com)
-    clang = _need('clang', 'to assemble scrdump.S')
-    lld = _need('ld.lld', 'to link scrdump.S')
-    # Parallel test runs may build at the same moment: each works on its own
-    # names and the finished file is moved into place in one step.
-    tag = f'{os.getpid()}'
-    obj = out_dir / f'scrdump.{tag}.o'
-    tmp = out_dir / f'SCRDUMP.{tag}.tmp'
+    clang = _need('clang', f'to assemble {source.name}')
+    lld = _need('ld.lld', f'to link {source.name}')
+    # Parallel test runs (and threads of one) may build at the same moment:
+    # each works on its own names and the finished file is moved into place
+    # in one step.
+    tag = f'{os.getpid()}.{threading.get_ident()}'
+    obj = out_dir / f'{source.stem}.{tag}.o'
+    tmp = out_dir / f'{com.stem}.{tag}.tmp'
     try:
         for argv in (
             [clang, '--target=i386-unknown-none', '-m16', '-c',
-             str(SCRDUMP_SOURCE), '-o', str(obj)],
+             str(source), '-o', str(obj)],
             [lld, '-m', 'elf_i386', '--oformat=binary', '-Ttext=0x100',
              '-e', '_start', str(obj), '-o', str(tmp)],
         ):
             done = bounded.run(argv, timeout=120, capture_output=True, text=True)
             if done.returncode:
-                raise DosBoxError(f'building SCRDUMP.COM failed: {" ".join(argv)}\n'
+                raise DosBoxError(f'building {name} failed: {" ".join(argv)}\n'
                                   f'{done.stdout}{done.stderr}')
         os.replace(tmp, com)
     finally:
@@ -213,6 +251,116 @@ def build_scrdump(out_dir):
             if leftover.exists():
                 leftover.unlink()
     return str(com)
+
+
+def build_scrdump(out_dir):
+    """Assemble scrdump.S into out_dir/SCRDUMP.COM unless that is current."""
+    return _build_com(SCRDUMP_SOURCE, 'SCRDUMP.COM', out_dir)
+
+
+def build_runwith(out_dir):
+    """Assemble runwith.S into out_dir/RUNWITH.COM unless that is current."""
+    return _build_com(RUNWITH_SOURCE, 'RUNWITH.COM', out_dir)
+
+
+def _mtools_env():
+    # No configuration file and no long names: the images are plain DOS disks.
+    return dict(os.environ, MTOOLS_SKIP_CHECK='1', MTOOLS_NO_VFAT='1',
+                MTOOLSRC='/dev/null')
+
+
+def _tool(argv, what, env=None):
+    done = bounded.run(argv, timeout=60, capture_output=True, env=env)
+    if done.returncode:
+        raise DosBoxError(f'{what} failed: {" ".join(map(str, argv))}\n'
+                          f'{done.stdout.decode(errors="replace")}'
+                          f'{done.stderr.decode(errors="replace")}')
+    return done.stdout
+
+
+def _fat_layout(path):
+    """(root directory offset, its entries, data area bytes) of a FAT12/16 image."""
+    boot = Path(path).read_bytes()[:512]
+    sector, per_cluster = int.from_bytes(boot[11:13], 'little'), boot[13]
+    reserved, fats = int.from_bytes(boot[14:16], 'little'), boot[16]
+    root_entries = int.from_bytes(boot[17:19], 'little')
+    total = int.from_bytes(boot[19:21], 'little') or int.from_bytes(boot[32:36], 'little')
+    per_fat = int.from_bytes(boot[22:24], 'little')
+    root_start = (reserved + fats * per_fat) * sector
+    root = (root_entries * 32 + sector - 1) // sector
+    clusters = (total - reserved - fats * per_fat - root) // per_cluster
+    return root_start, root_entries, clusters * per_cluster * sector
+
+
+def _fat_capacity(path):
+    return _fat_layout(path)[2]
+
+
+def _root_entry(path, name):
+    """Offset in the image of name's root directory entry."""
+    stem, _, ext = name.upper().partition('.')
+    wanted = (stem.ljust(8) + ext.ljust(3)).encode('ascii')
+    start, entries, _ = _fat_layout(path)
+    with open(path, 'rb') as image:
+        image.seek(start)
+        table = image.read(entries * 32)
+    for offset in range(0, len(table), 32):
+        entry = table[offset:offset + 32]
+        if entry[0] == 0:
+            break
+        if entry[:11] == wanted and not entry[11] & 0x18:  # not a label or folder
+            return start + offset
+    raise DosBoxError(f'{path}: no file {name} in the root directory')
+
+
+def fat_file_size(path, name):
+    """The size name's root directory entry records (not what its clusters hold)."""
+    with open(path, 'rb') as image:
+        image.seek(_root_entry(path, name) + 28)
+        return int.from_bytes(image.read(4), 'little')
+
+
+def set_fat_file_size(path, name, size):
+    """Write a new size into name's root directory entry."""
+    offset = _root_entry(path, name) + 28
+    with open(path, 'r+b') as image:
+        image.seek(offset)
+        image.write(size.to_bytes(4, 'little'))
+
+
+def fat_image_with_room(path, name, room, kib=360, fill=b'#'):
+    """A new FAT image at path holding only name, which leaves room bytes free."""
+    path = Path(path)
+    if path.exists():
+        path.unlink()
+    _tool([_need('mkfs.fat', 'to make a FAT image (Debian package dosfstools)'),
+           '-C', str(path), str(kib)], 'mkfs.fat')
+    size = _fat_capacity(path) - room
+    if size < 0:
+        raise DosBoxError(f'{path}: a {kib} KiB image has no room for {room} bytes')
+    data = (fill * (size // len(fill) + 1))[:size]
+    source = path.with_name(path.name + '.fill')
+    source.write_bytes(data)
+    try:
+        _tool([_need('mcopy', 'to fill a FAT image (Debian package mtools)'),
+               '-i', str(path), str(source), f'::{name}'], 'mcopy', _mtools_env())
+    finally:
+        source.unlink()
+    return data
+
+
+def read_fat_file(path, name):
+    """The bytes of name (a path on the image, 8.3 parts) in a FAT image."""
+    return _tool([_need('mcopy', 'to read a FAT image (Debian package mtools)'),
+                  '-n', '-i', str(path), f'::{name}', '-'], 'mcopy', _mtools_env())
+
+
+def fat_image_faults(path):
+    """'' when fsck.fat finds the image clean, else its report."""
+    argv = [_need('fsck.fat', 'to check a FAT image (Debian package dosfstools)'),
+            '-n', str(path)]
+    done = bounded.run(argv, timeout=60, capture_output=True)
+    return '' if done.returncode == 0 else (done.stdout + done.stderr).decode(errors='replace')
 
 
 def _default_cache():
@@ -261,7 +409,7 @@ def _case_batch(index, case, drives):
     return lines
 
 
-def _write_tree(c_root, programs_dir, c_drive_files, scrdump):
+def _write_tree(c_root, programs_dir, c_drive_files, helpers):
     for sub in ('BIN', 'OUT', 'HARNESS'):
         (c_root / sub).mkdir()
     if programs_dir is not None:
@@ -270,10 +418,11 @@ def _write_tree(c_root, programs_dir, c_drive_files, scrdump):
                 name = prog.name.upper()
                 if len(prog.stem) > 8:
                     raise DosBoxError(f'{prog}: not an 8.3 name')
-                if name == 'SCRDUMP.COM':
-                    raise DosBoxError(f'{prog}: the name SCRDUMP.COM is taken')
+                if name in helpers:
+                    raise DosBoxError(f'{prog}: the name {name} is taken')
                 shutil.copyfile(prog, c_root / 'BIN' / name)
-    shutil.copyfile(scrdump, c_root / 'BIN' / 'SCRDUMP.COM')
+    for name, built in helpers.items():
+        shutil.copyfile(built, c_root / 'BIN' / name)
     (c_root / 'HARNESS' / 'ZERO.COM').write_bytes(_ZERO_COM)
     # 'if errorlevel N' means "at least N", so the last true line wins.  An
     # IF line's redirection is opened even when the test fails, hence SET.
@@ -322,7 +471,7 @@ def _collect(out_dir, index, case):
 
 
 def run_dosbox(cases, programs_dir=None, start_datetime=None, extra_drives=None,
-               c_drive_files=None, timeout=120):
+               c_drive_files=None, timeout=120, image_drive=None):
     cases = list(cases)
     names = [c.name for c in cases]
     if len(set(names)) != len(names):
@@ -337,31 +486,45 @@ def run_dosbox(cases, programs_dir=None, start_datetime=None, extra_drives=None,
         if not os.path.isdir(folder):
             raise DosBoxError(f'extra_drives: {folder} is not a folder')
         drives[letter] = os.path.abspath(folder)
+    image = None
+    if image_drive is not None:
+        letter, image_path = image_drive
+        letter = letter.rstrip(':').upper()
+        if len(letter) != 1 or not 'A' <= letter <= 'Y' or letter == 'C' or letter in drives:
+            raise DosBoxError(f'image_drive: cannot mount {letter!r}')
+        if not os.path.isfile(image_path):
+            raise DosBoxError(f'image_drive: {image_path} is not a file')
+        image = (letter, os.path.abspath(image_path))
 
     argv = [_need('dosbox', 'to run DOS programs')]
-    scrdump = build_scrdump(_default_cache())
+    with _BUILD_LOCK:
+        helpers = {name: _build_com(source, name, _default_cache())
+                   for name, source in HELPERS.items()}
+        clock = {} if start_datetime is None else clock_env(start=start_datetime)
 
     tmp = Path(tempfile.mkdtemp(prefix='dosbox-run-'))
     keep = bool(os.environ.get('KEEP_DOSBOX_TMP'))
     try:
         c_root = tmp / 'C'
         c_root.mkdir()
-        _write_tree(c_root, programs_dir, c_drive_files, scrdump)
+        _write_tree(c_root, programs_dir, c_drive_files, helpers)
         batch = ['@echo off']
+        letters = sorted(list(drives) + ([image[0]] if image else []))
         for index, case in enumerate(cases, 1):
-            batch += _case_batch(index, case, sorted(drives))
+            batch += _case_batch(index, case, letters)
         batch.append('exit')
         _write_dos_text(c_root / 'HARNESS' / 'RUN.BAT', batch)
 
         autoexec = [f'mount c "{c_root}"']
         autoexec += [f'mount {d} "{p}"' for d, p in sorted(drives.items())]
+        if image:
+            autoexec.append(f'imgmount {image[0]} "{image[1]}" -t floppy -fs fat')
         autoexec += ['c:', f'set PATH={DOS_PATH}', r'call C:\HARNESS\RUN.BAT', 'exit']
         conf = tmp / 'dosbox.conf'
         conf.write_text(_CONF + '\n'.join(autoexec) + '\n')
 
         env = dict(os.environ, SDL_VIDEODRIVER='dummy', SDL_AUDIODRIVER='dummy')
-        if start_datetime is not None:
-            env.update(clock_env(start=start_datetime))
+        env.update(clock)
         timed_out = False
         try:
             log = bounded.run(argv + ['-conf', str(conf)], timeout=timeout, cwd=tmp, env=env,

@@ -1,0 +1,205 @@
+# RUNWITH.COM - run a program with its standard output closed or read-only.
+#
+#   RUNWITH /C C:\BIN\PROG.COM [arguments]
+#   RUNWITH /R:C:\FILE.TXT C:\BIN\PROG.COM [arguments]
+#   RUNWITH C:\BIN\PROG.COM [arguments]
+#
+# /C closes handle 1 before the program starts; /R:FILE opens FILE for reading
+# only and puts that handle on handle 1; with neither, handle 1 stays as it is.
+# The program (a full name with its extension) is started with EXEC, its
+# command tail being everything after its name, the blank before it included.
+# RUNWITH ends with the program's exit code.  When RUNWITH itself fails it
+# writes one line to handle 2 (the screen) and ends with exit code 254.
+#
+# 8086 instructions only, so it runs under any CPU setting.
+
+        .code16
+        .text
+        .globl  _start
+_start:
+        # A stack of our own at the end of the program, then every paragraph
+        # past it goes back to DOS so that the program has room to load.
+        movw    $stack_top, %sp
+        movw    $stack_top + 15, %bx
+        movb    $4, %cl
+        shrw    %cl, %bx
+        movb    $0x4a, %ah              # ES = our PSP
+        int     $0x21
+        movw    $msg_memory, %dx
+        movw    $msg_memory_end - msg_memory, %cx
+        jc      fail
+
+        cld
+        movb    0x80, %bl               # the tail should end with CR; make sure
+        xorb    %bh, %bh
+        movb    $0x0d, 0x81(%bx)
+        movw    $0x81, %si
+        call    skip_blanks
+        cmpb    $'/', %al
+        jne     program
+
+        movb    1(%si), %al
+        orb     $0x20, %al              # lower case
+        cmpb    $'c', %al
+        je      option_close
+        cmpb    $'r', %al
+        jne     usage
+        cmpb    $':', 2(%si)
+        jne     usage
+        addw    $3, %si
+        movw    %si, %dx                # DX = the file's name
+        call    word_end
+        cmpw    %dx, %si
+        je      usage
+        cmpb    $0x0d, (%si)
+        je      usage
+        movb    $0, (%si)
+        incw    %si
+
+        movw    $0x3d00, %ax            # open for reading only
+        int     $0x21
+        movw    $msg_open, %dx
+        movw    $msg_open_end - msg_open, %cx
+        jc      fail
+        movw    %ax, %bx
+        movw    $1, %cx
+        movb    $0x46, %ah              # force BX onto handle 1
+        int     $0x21
+        movw    $msg_force, %dx
+        movw    $msg_force_end - msg_force, %cx
+        jc      fail
+        movb    $0x3e, %ah              # the first handle is not needed now
+        int     $0x21
+        jmp     program
+
+# In the middle, where every failure reaches it with a short jump.
+usage:
+        movw    $msg_usage, %dx
+        movw    $msg_usage_end - msg_usage, %cx
+# Write CX bytes at DX to handle 2 and end with exit code 254.
+fail:
+        movw    $2, %bx
+        movb    $0x40, %ah
+        int     $0x21
+        movw    $0x4cfe, %ax
+        int     $0x21
+
+option_close:
+        cmpb    $' ', 2(%si)
+        ja      usage
+        addw    $2, %si
+        movw    $1, %bx
+        movb    $0x3e, %ah
+        int     $0x21
+        movw    $msg_close, %dx
+        movw    $msg_close_end - msg_close, %cx
+        jc      fail
+
+program:
+        call    skip_blanks
+        cmpb    $0x0d, %al
+        je      usage
+        movw    %si, program_name
+        call    word_end
+        movw    %si, %bx                # BX = the byte after the name
+
+        # The program's tail: the rest of ours, up to the CR.
+        movw    $tail + 1, %di
+        xorw    %cx, %cx
+copy_tail:
+        lodsb
+        cmpb    $0x0d, %al
+        je      tail_done
+        stosb
+        incw    %cx
+        jmp     copy_tail
+tail_done:
+        movb    $0x0d, (%di)
+        movb    %cl, tail
+        movb    $0, (%bx)
+
+        movw    %cs, %ax
+        movw    %ax, parameters + 4
+        movw    %ax, parameters + 8
+        movw    %ax, parameters + 12
+        movw    %sp, saved_sp
+        movw    %ss, saved_ss
+        movw    program_name, %dx
+        movw    $parameters, %bx
+        movw    $0x4b00, %ax            # ES = DS = CS
+        int     $0x21
+        # Early versions of DOS return from EXEC with only CS:IP intact.
+        cli
+        movw    %cs:saved_ss, %ss
+        movw    %cs:saved_sp, %sp
+        sti
+        pushw   %cs
+        popw    %ds
+        pushw   %cs
+        popw    %es
+        jnc     ran
+        movw    $msg_exec, %dx
+        movw    $msg_exec_end - msg_exec, %cx
+        jmp     fail
+
+ran:
+        movb    $0x4d, %ah              # the program's exit code, in AL
+        int     $0x21
+        movb    $0x4c, %ah
+        int     $0x21
+
+# SI past blanks and tabs; AL = the byte there.
+skip_blanks:
+        lodsb
+        cmpb    $' ', %al
+        je      skip_blanks
+        cmpb    $'\t', %al
+        je      skip_blanks
+        decw    %si
+        ret
+
+# SI to the first blank or control character at or after SI.
+word_end:
+        lodsb
+        cmpb    $' ', %al
+        ja      word_end
+        decw    %si
+        ret
+
+msg_usage:
+        .ascii  "RUNWITH: usage: RUNWITH [/C | /R:FILE] PROGRAM.COM [arguments]\r\n"
+msg_usage_end:
+msg_memory:
+        .ascii  "RUNWITH: cannot shrink its memory block\r\n"
+msg_memory_end:
+msg_open:
+        .ascii  "RUNWITH: cannot open the file for reading\r\n"
+msg_open_end:
+msg_force:
+        .ascii  "RUNWITH: cannot put the file on standard output\r\n"
+msg_force_end:
+msg_close:
+        .ascii  "RUNWITH: cannot close standard output\r\n"
+msg_close_end:
+msg_exec:
+        .ascii  "RUNWITH: cannot run the program\r\n"
+msg_exec_end:
+
+        .balign 2
+program_name:
+        .word   0
+saved_sp:
+        .word   0
+saved_ss:
+        .word   0
+# EXEC's parameter block: our environment, the tail, our two FCBs; the
+# segments are filled in at run time.
+parameters:
+        .word   0
+        .word   tail, 0
+        .word   0x5c, 0
+        .word   0x6c, 0
+tail:
+        .space  128
+        .space  512
+stack_top:
