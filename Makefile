@@ -3,13 +3,17 @@
 #   make test   every test: unit, host end-to-end, DOSBox end-to-end
 #   make demo   the four programs at work in a headless DOSBox session
 #   make bench  ZEMBRIX against GNU strings on 1 MB memory images
+#   make dist   dist/SUITE.ZIP (a FreeDOS package) and dist/SUITE.IMG (a 1.44 MB floppy)
+#   make install / uninstall   the Linux programs and their manual pages (PREFIX, DESTDIR)
 HOST_DIR := build/host
 DOS_DIR := build/dos
 CHECK_DIR := build/sanitize
 MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all host dos check-build test demo bench clean
+.PHONY: all host dos check-build test demo bench clean dist install uninstall
 
 all: host dos
 
@@ -38,7 +42,7 @@ test:
 		echo "== build of the release and sanitizer flavours: done in $$(( $$(date +%s) - start )) s"
 	@python3 tools/run-tests $(JOBS) \
 		"tests of the release programs, host and dos:$(HOST_DIR)" \
-		"unit, host end-to-end and fuzz tests under the sanitizers:$(CHECK_DIR):^dosbox$$"
+		"unit, host end-to-end and fuzz tests under the sanitizers:$(CHECK_DIR):^(dosbox|dist)$$"
 
 demo:
 	@tools/ensure-deps demo
@@ -50,5 +54,15 @@ bench:
 	@$(MAKE) --no-print-directory all
 	@python3 tools/bench.py
 
+dist: all
+	@tools/ensure-deps dist
+	@python3 tools/dist $(HOST_DIR) $(DOS_DIR) dist
+
+install: host
+	@python3 tools/install install "$(PREFIX)" "$(DESTDIR)" $(HOST_DIR)
+
+uninstall:
+	@python3 tools/install uninstall "$(PREFIX)" "$(DESTDIR)" $(HOST_DIR)
+
 clean:
-	rm -rf build
+	rm -rf build dist

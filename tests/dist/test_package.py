@@ -1,0 +1,187 @@
+"""SUITE.ZIP and SUITE.IMG as a DOS user gets them: the FreeDOS package's
+layout and metadata, the programs of the dos build, texts that TYPE | MORE
+shows as written, the floppy as DOS reads it, and the same bytes from every
+build of one commit."""
+
+import datetime
+import io
+import re
+import sys
+import tempfile
+import unittest
+import zipfile
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from dist_build import (DOCUMENTS, DOS_DIR, PACKAGE, PROGRAMS, ROOT, banner_version, build_dist,  # noqa: E402
+                        commit_time, git, read_floppy)
+import dircmds_texts  # noqa: E402
+import kalvorn_texts  # noqa: E402
+import zembrix_texts  # noqa: E402
+from clock_shim import clock_env  # noqa: E402
+from dosbox_harness import fat_image_faults  # noqa: E402
+from suite_texts import AFFILIATION, CONTACT  # noqa: E402
+
+FLOPPY_BYTES = 1440 * 1024
+HOME_PAGE = "http://dos-suite.example"
+TEAM_MAIL = re.search(r"address: (\S+)", CONTACT).group(1)
+VERSIONS = {
+    "FENDRAK": banner_version(dircmds_texts.FENDRAK_BANNER),
+    "KALVORN": banner_version(kalvorn_texts.HEADER),
+    "MOSSIRK": banner_version(dircmds_texts.MOSSIRK_BANNER),
+    "ZEMBRIX": banner_version(zembrix_texts.HEADER),
+}
+
+
+def setUpModule():
+    global WORK, ZIP_PATH, IMAGE_PATH, MEMBERS, FLOPPY
+    WORK = tempfile.TemporaryDirectory()
+    ZIP_PATH, IMAGE_PATH = build_dist(Path(WORK.name) / "first")
+    with zipfile.ZipFile(ZIP_PATH) as archive:
+        MEMBERS = {info.filename: (info, archive.read(info)) for info in archive.infolist()}
+    FLOPPY = read_floppy(IMAGE_PATH.read_bytes())
+
+
+def tearDownModule():
+    WORK.cleanup()
+
+
+def lsm_fields(text: bytes) -> dict:
+    lines = text.decode("cp437").split("\r\n")
+    assert lines[0] == "Begin3" and lines[-2:] == ["End", ""], lines
+    return dict(re.fullmatch(r"([A-Za-z-]+):\s+(\S.*)", line).groups() for line in lines[1:-2])
+
+
+def dos_texts():
+    """(where, bytes) of every text meant for DOS, in the zip and on the floppy."""
+    for name, (_, data) in MEMBERS.items():
+        if name.endswith((".TXT", ".LSM")):
+            yield f"SUITE.ZIP {name}", data
+    for name, entry in FLOPPY.files.items():
+        if name.endswith(".TXT"):
+            yield f"SUITE.IMG {name}", entry.data
+
+
+class Package(unittest.TestCase):
+    def test_layout_is_a_freedos_package(self):
+        expected = ([f"APPINFO/{PACKAGE}.LSM"] + [f"BIN/{p}.COM" for p in PROGRAMS]
+                    + sorted(f"DOC/{PACKAGE}/{d}.TXT" for d in DOCUMENTS)
+                    + [f"SOURCE/{PACKAGE}/SOURCES.ZIP"])
+        self.assertEqual(list(MEMBERS), expected)  # sorted, no folder entries
+
+    def test_programs_are_the_dos_build(self):
+        for program in PROGRAMS:
+            with self.subTest(program):
+                self.assertEqual(MEMBERS[f"BIN/{program}.COM"][1], (DOS_DIR / f"{program}.COM").read_bytes())
+
+    def test_lsm_describes_the_package(self):
+        fields = lsm_fields(MEMBERS[f"APPINFO/{PACKAGE}.LSM"][1])
+        for key in ("Title", "Version", "Entered-date", "Description", "Keywords", "Author",
+                    "Maintained-by", "Primary-site", "Copying-policy"):
+            self.assertIn(key, fields)
+        self.assertEqual(fields["Title"], AFFILIATION.split(" project:")[0])
+        self.assertEqual(fields["Entered-date"], f"{commit_time():%Y-%m-%d}")
+        self.assertRegex(fields["Version"], r"^\d+\.\d+")
+        for key in ("Author", "Maintained-by"):
+            self.assertEqual(fields[key], f"Suite Team <{TEAM_MAIL}>")
+        self.assertEqual(fields["Primary-site"], HOME_PAGE)
+        self.assertIn(HOME_PAGE, CONTACT)
+        self.assertEqual(fields["Platforms"], "DOS")
+        self.assertEqual(fields["Summary"], ", ".join(f"{p} {VERSIONS[p]}" for p in PROGRAMS))
+
+    def test_source_is_git_archive_of_head(self):
+        with zipfile.ZipFile(io.BytesIO(MEMBERS[f"SOURCE/{PACKAGE}/SOURCES.ZIP"][1])) as sources:
+            names = {n for n in sources.namelist() if not n.endswith("/")}
+        tracked = {f"{PACKAGE.lower()}/{path}" for path in git("ls-tree", "-r", "--name-only", "HEAD").splitlines()}
+        self.assertEqual(names, tracked)
+
+    def test_every_entry_has_the_commit_date_and_one_mode(self):
+        stamp = commit_time().timetuple()[:6]
+        for name, (info, _) in MEMBERS.items():
+            with self.subTest(name):
+                self.assertEqual(info.date_time, stamp)
+                self.assertEqual(info.external_attr >> 16, 0o100644)
+                self.assertEqual(info.create_system, 3)
+
+
+class DosTexts(unittest.TestCase):
+    def test_code_page_437_with_cr_lf_and_79_columns(self):
+        for where, data in dos_texts():
+            with self.subTest(where):
+                self.assertTrue(data.endswith(b"\r\n"))
+                lines = data[:-2].split(b"\r\n")
+                for number, line in enumerate(lines, 1):
+                    self.assertNotIn(b"\n", line, f"line {number}: LF without CR")
+                    self.assertNotIn(b"\r", line, f"line {number}: CR without LF")
+                    self.assertFalse(re.search(rb"[\x00-\x1f\x7f]", line), f"line {number}: a control byte")
+                    self.assertLessEqual(len(line), 79, f"line {number}")
+
+    def test_documents_are_the_doc_folder_in_code_page_437(self):
+        version = lsm_fields(MEMBERS[f"APPINFO/{PACKAGE}.LSM"][1])["Version"]
+        for name in DOCUMENTS:
+            with self.subTest(name):
+                source = (ROOT / "doc" / f"{name}.TXT").read_text(encoding="utf-8")
+                shipped = MEMBERS[f"DOC/{PACKAGE}/{name}.TXT"][1]
+                self.assertEqual(shipped.decode("cp437").replace("\r\n", "\n"),
+                                 source.replace("@VERSION@", version))
+                self.assertEqual(FLOPPY.files[f"{name}.TXT"].data, shipped)
+        # The letters outside ASCII, as TYPE shows them.
+        self.assertIn(b"\x84 \x86 \x94 \x8e \x8f \x99", MEMBERS[f"DOC/{PACKAGE}/ZEMBRIX.TXT"][1])
+        self.assertIn(b"[\xf1numberOfDays]", MEMBERS[f"DOC/{PACKAGE}/KALVORN.TXT"][1])
+
+    def test_what_the_documents_show_is_what_the_programs_write(self):
+        def usage(help_text, line=0):
+            return help_text.split(b"\r\n")[line].removeprefix(b"Usage: ")
+
+        def last_line(text):
+            return text.split(b"\r\n")[-2]
+
+        shown = {
+            "ZEMBRIX": [usage(zembrix_texts.USAGE, 1), zembrix_texts.NOTICE[:-2],
+                        zembrix_texts.footer("Thu 11-December-2003", "14:05:09", "00:00:01.27")[2:-2]],
+            "KALVORN": [usage(kalvorn_texts.USAGE), kalvorn_texts.REFUSED.encode(),
+                        b"C:\\>KALVORN +1\r\n" + kalvorn_texts.moved(datetime.date(2003, 12, 11),
+                                                                       datetime.date(2003, 12, 12))],
+            "FENDRAK": [usage(dircmds_texts.FENDRAK_HELP, 11),
+                        last_line(dircmds_texts.removed("MY DIR")), last_line(dircmds_texts.not_removed("MY DIR"))],
+            "MOSSIRK": [usage(dircmds_texts.MOSSIRK_HELP, 10),
+                        last_line(dircmds_texts.changed("MY DIR")), last_line(dircmds_texts.not_changed("MY DIR"))],
+        }
+        for program, texts in shown.items():
+            document = MEMBERS[f"DOC/{PACKAGE}/{program}.TXT"][1]
+            for text in texts:
+                with self.subTest(program, text=text):
+                    self.assertIn(text, document)
+
+
+class Floppy(unittest.TestCase):
+    def test_a_clean_labelled_1440_kb_disk(self):
+        self.assertEqual(IMAGE_PATH.stat().st_size, FLOPPY_BYTES)
+        self.assertEqual(fat_image_faults(IMAGE_PATH), "")
+        self.assertEqual(FLOPPY.boot_label, PACKAGE.ljust(11).encode())
+        self.assertEqual(FLOPPY.root_label, PACKAGE.ljust(11).encode())
+        self.assertEqual(FLOPPY.serial, int(commit_time().replace(tzinfo=datetime.timezone.utc).timestamp()))
+
+    def test_programs_and_documents_in_the_root(self):
+        expected = sorted([f"{p}.COM" for p in PROGRAMS] + [f"{d}.TXT" for d in DOCUMENTS])
+        self.assertEqual(list(FLOPPY.files), expected)
+        for program in PROGRAMS:
+            self.assertEqual(FLOPPY.files[f"{program}.COM"].data, MEMBERS[f"BIN/{program}.COM"][1])
+        for name, entry in FLOPPY.files.items():
+            with self.subTest(name):
+                self.assertEqual(entry.stamp, commit_time())
+                self.assertEqual(entry.attributes & 0x1F, 0)  # not read-only, hidden, system or a folder
+
+
+class Reproducible(unittest.TestCase):
+    def test_another_build_of_the_commit_gives_the_same_bytes(self):
+        # Another day, another zone and another folder: none of them may show.
+        env = clock_env(frozen="2001-02-03 04:05:06", tz="America/New_York")
+        again = build_dist(Path(WORK.name) / "second" / "deeper", env=env)
+        for first, second in zip((ZIP_PATH, IMAGE_PATH), again):
+            with self.subTest(first.name):
+                self.assertEqual(first.read_bytes(), second.read_bytes())
+
+
+if __name__ == "__main__":
+    unittest.main()
