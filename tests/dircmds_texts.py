@@ -1,5 +1,6 @@
-"""FENDRAK's and MOSSIRK's expected output, shared by the host and the DOSBox
-end-to-end tests: both builds must write exactly these bytes."""
+"""FENDRAK's and MOSSIRK's expected output, for their unit tests on the fake
+machine, the host end-to-end tests and the DOSBox tests alike (see suite_texts):
+both builds must write exactly these bytes."""
 
 from suite_texts import CONTACT, NT_NOTE, banner, lines
 

@@ -1,10 +1,12 @@
-"""KALVORN's expected output, shared by the host and the DOSBox end-to-end tests."""
+"""KALVORN's expected output, for its unit tests on the fake machine, the host
+end-to-end tests and the DOSBox tests alike (see suite_texts)."""
 
 import datetime
 
 from suite_texts import CONTACT, NT_NOTE, banner, lines
 
-HEADER = lines("") + banner("KALVORN", "1.1", "Thu 11-Dec-03") + lines(CONTACT, "")
+BANNER = banner("KALVORN", "1.1", "Thu 11-Dec-03")
+HEADER = lines("") + BANNER + lines(CONTACT, "")
 USAGE = lines("Usage: KALVORN [±numberOfDays]")
 HELP = HEADER + USAGE + lines("", "Advance (or backtrack) the system clock's date.")
 NT_HELP = HELP + lines("", NT_NOTE, "KALVORN is best suited for MS-DOS based operating systems.")
@@ -12,8 +14,13 @@ RANGE = lines("Error in value, must be -32000 to 32000")
 REFUSED = "Invalid date operation, system date unchanged"
 
 
+def malformed_count(count: str, caret: str) -> bytes:
+    """A malformed day count echoed with the caret line under it, as given."""
+    return lines("", count, caret) + RANGE + b"\r\n\a" + USAGE + b"\r\n"
+
+
 def malformed(count: str, caret_column: int) -> bytes:
-    return lines("", count, " " * (caret_column - 1) + "^") + RANGE + b"\r\n\a" + USAGE + b"\r\n"
+    return malformed_count(count, " " * (caret_column - 1) + "^")
 
 
 def out_of_range() -> bytes:
@@ -24,10 +31,23 @@ def date_text(day: datetime.date) -> str:
     return f"{day:%a} {day.day}-{day:%B}-{day.year}"
 
 
+def _shown(today: str, outcome: str) -> bytes:
+    return HEADER + lines("The current date is " + today, outcome)
+
+
+def updated(today: str, new: str) -> bytes:
+    """A run that shows the date `today` and then `new`, the date it set (as date_text writes them)."""
+    return _shown(today, "Has been updated to " + new)
+
+
+def refused(today: str) -> bytes:
+    """A run that shows the date `today` and then the refusal."""
+    return _shown(today, REFUSED)
+
+
 def moved(today: datetime.date, new: datetime.date | None) -> bytes:
     """A run that shows `today` and then `new`, or the refusal when new is None."""
-    second = REFUSED if new is None else "Has been updated to " + date_text(new)
-    return HEADER + lines("The current date is " + date_text(today), second)
+    return refused(date_text(today)) if new is None else updated(date_text(today), date_text(new))
 
 
 # Runs that end before any date is touched: (arguments, environment, expected bytes).

@@ -1,11 +1,13 @@
-"""ZEMBRIX's expected output, shared by the host and the DOSBox end-to-end tests,
-and a reference scan to check the results of both builds against."""
+"""ZEMBRIX's expected output, for its unit tests on the fake machine, the host
+end-to-end tests and the DOSBox tests alike (see suite_texts), and a reference
+scan to check the results of both builds against."""
 
 import re
 
 from suite_texts import CONTACT, banner, lines
 
-HEADER = lines("") + banner("ZEMBRIX", "1.1b", "Thu 11-Dec-03") + lines(CONTACT, "")
+BANNER = banner("ZEMBRIX", "1.1b", "Thu 11-Dec-03")
+HEADER = lines("") + BANNER + lines(CONTACT, "")
 USAGE = lines(
     "Usage:",
     "ZEMBRIX [/b] [/m###] [/o] [/s] StartAddressInHex EndAddressInHex",
@@ -53,21 +55,44 @@ def address_error(text: str, batch: bool = False) -> bytes:
 VALUE_ERROR = "Error in value, must be [2-79]"
 GREATER = "Error: You gave a starting address that is greater than the ending address"
 
+
+def unknown_switch(switch: str) -> bytes:
+    return switch_error("Error in switch " + switch)
+
+
+def value_out_of_range(value: str) -> bytes:
+    """A /m value that is a number, but not 2 to 79 (shown in decimal)."""
+    return switch_error(f"Error in value {value}, must be [2-79]")
+
+
+def malformed_value(value: str, caret: str) -> bytes:
+    """A /m value that is no number, echoed with the caret line under it, as given."""
+    return switch_error(value, caret, VALUE_ERROR)
+
+
+def not_hexadecimal(digit: str) -> bytes:
+    return address_error(f"Error: {digit} is not a hexadecimal digit")
+
+
+def address_out_of_range(address: str) -> bytes:
+    return address_error(f"Error: {address} out of range [$0000, $FFFFF]")
+
+
 # Runs that end before anything is scanned: (arguments, console bytes, standard output bytes).
 FIXED_RUNS = [
     ([], HEADER + HELP, b""),
     (["/b"], HELP, b""),
     (["0"], HEADER + HELP, b""),
-    (["/x", "0", "1"], switch_error("Error in switch /x"), BELL),
-    (["/?"], switch_error("Error in switch /?"), BELL),
-    (["/m5x", "0", "1"], switch_error("5x", " ^", VALUE_ERROR), BELL),
-    (["/m1"], switch_error("Error in value 1, must be [2-79]"), BELL),
-    (["/m80", "0", "1"], switch_error("Error in value 80, must be [2-79]"), BELL),
-    (["/m-5"], switch_error("Error in value -5, must be [2-79]"), BELL),
-    (["g", "1"], address_error("Error: G is not a hexadecimal digit"), BELL),
-    (["0", "$"], address_error("Error: $ is not a hexadecimal digit"), BELL),
-    (["-5", "10"], address_error("Error: - is not a hexadecimal digit"), BELL),
-    (["0", "0FFFFF"], address_error("Error: 0FFFFF out of range [$0000, $FFFFF]"), BELL),
+    (["/x", "0", "1"], unknown_switch("/x"), BELL),
+    (["/?"], unknown_switch("/?"), BELL),
+    (["/m5x", "0", "1"], malformed_value("5x", " ^"), BELL),
+    (["/m1"], value_out_of_range("1"), BELL),
+    (["/m80", "0", "1"], value_out_of_range("80"), BELL),
+    (["/m-5"], value_out_of_range("-5"), BELL),
+    (["g", "1"], not_hexadecimal("G"), BELL),
+    (["0", "$"], not_hexadecimal("$"), BELL),
+    (["-5", "10"], not_hexadecimal("-"), BELL),
+    (["0", "0FFFFF"], address_out_of_range("0FFFFF"), BELL),
     (["/b", "10", "F"], address_error(GREATER, batch=True), BELL),
 ]
 

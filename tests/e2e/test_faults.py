@@ -26,7 +26,7 @@ import dircmds_texts as dircmds  # noqa: E402
 import kalvorn_texts as kalvorn  # noqa: E402
 import zembrix_texts as zembrix  # noqa: E402
 from clock_shim import clock_env  # noqa: E402
-from suite_texts import HOST_DIR, lines  # noqa: E402
+from suite_texts import HOST_DIR  # noqa: E402
 
 TIMEOUT = 20
 CAP_SYS_TIME = 25
@@ -51,7 +51,7 @@ class Run(NamedTuple):
     keeps: Optional[str] = None             # a directory a failed run must leave in place
 
 
-SWITCH_ERROR = ["Error in switch /x"]
+SWITCH_ERROR = zembrix.unknown_switch("/x")
 RUNS = [
     Run("kalvorn", [], kalvorn.HELP),
     Run("kalvorn", ["+1"], kalvorn.moved(datetime.date(2003, 12, 11), None)),
@@ -60,10 +60,10 @@ RUNS = [
     Run("zembrix", ["0", "FFFFF"], RESULTS,
         console=zembrix.HEADER + zembrix.NOTICE + zembrix.footer("Thu 11-December-2003", "14:05:09"),
         console_failed=zembrix.HEADER),
-    # The bell comes in the middle of the messages: a device fails there, a file
-    # or pipe only when the run ends.
-    Run("zembrix", ["/x", "0", "1"], zembrix.BELL, console=zembrix.switch_error(*SWITCH_ERROR),
-        console_device=lines("", *SWITCH_ERROR, "")),
+    # The bell comes in the middle of the messages, before the usage: a device
+    # fails there, a file or pipe only when the run ends.
+    Run("zembrix", ["/x", "0", "1"], zembrix.BELL, console=SWITCH_ERROR,
+        console_device=SWITCH_ERROR.partition(zembrix.USAGE)[0]),
     Run("fendrak", [], dircmds.FENDRAK_HELP),
     Run("fendrak", ['"My dir"'], dircmds.removed("MY DIR"), keeps="My dir"),
     Run("fendrak", ['"No dir"'], dircmds.not_removed("NO DIR")),

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "banner.h"
+#include "expected_texts.h"
 #include "fake_run.h"
 
 namespace {
 
-const std::string FirstLineTail = ", a DOS utility rebuilt. Suite Team, (Ver. ";
-const std::string Affiliation = "DOS Utility Suite project: four classic tools rebuilt for DOSBox and Linux.";
+using namespace suite_texts;
 
 Str255 ArgumentTitle, ArgumentVersion;
 bool ArgumentLeadingLine;
@@ -15,7 +15,7 @@ void BannerProgram() {
     WriteBanner(Output, ArgumentTitle, ArgumentVersion, Text("Thu 11-Dec-03"), ArgumentLeadingLine);
 }
 
-std::string Banner(const std::string& title, const std::string& version, bool leadingLine) {
+std::string WrittenBanner(const std::string& title, const std::string& version, bool leadingLine) {
     ArgumentTitle = Text(title.c_str());
     ArgumentVersion = Text(version.c_str());
     ArgumentLeadingLine = leadingLine;
@@ -23,28 +23,26 @@ std::string Banner(const std::string& title, const std::string& version, bool le
 }
 
 TEST(Banner, TwoLinesWithTheFixedLiteralsAndLengths) {
-    EXPECT_EQ(Banner("KALVORN", "1.1", false),
-              Lines({"KALVORN" + FirstLineTail + "1.1) Thu 11-Dec-03", Affiliation}));
-    EXPECT_EQ(Banner("ZEMBRIX", "1.1b", true),
-              Lines({"", "ZEMBRIX" + FirstLineTail + "1.1b) Thu 11-Dec-03", Affiliation}));
-    EXPECT_EQ(Banner("", "", false), Lines({FirstLineTail + ") Thu 11-Dec-03", Affiliation}));
-    EXPECT_EQ(Affiliation.size(), 75u);
+    // Each program's own banner is checked by its flow tests, against its texts' BANNER.
+    EXPECT_EQ(WrittenBanner("TITLE", "2.0", false), banner("TITLE", "2.0", "Thu 11-Dec-03"));
+    EXPECT_EQ(WrittenBanner("TITLE", "2.0b", true), "\r\n" + banner("TITLE", "2.0b", "Thu 11-Dec-03"));
+    EXPECT_EQ(WrittenBanner("", "", false), banner("", "", "Thu 11-Dec-03"));
+    EXPECT_EQ(AFFILIATION.size(), 75u);
     EXPECT_EQ(MakerName().length, 10);
     Str255 contact = ContactLine();
-    EXPECT_EQ(std::string(contact.chars, contact.length),
-              "Internet email address: team@x.test  World Wide Web: http://dos-suite.example");
+    EXPECT_EQ(std::string(contact.chars, contact.length), CONTACT);
     EXPECT_EQ(contact.length, 77);
 }
 
 TEST(Banner, AVeryLongVersionLosesTheClosingBlankFirst) {
     // ", (Ver. " is 8 characters: a 246-character version leaves room for ")" only.
     std::string version(246, 'v');
-    std::string output = Banner("T", version, false);
+    std::string output = WrittenBanner("T", version, false);
     std::string firstLine = output.substr(0, output.find("\r\n"));
-    EXPECT_EQ(firstLine, "T" + FirstLineTail + version + ")Thu 11-Dec-03");
-    output = Banner("T", std::string(250, 'v'), false);
+    EXPECT_EQ(firstLine, "T" + TITLE_TO_VERSION + version + ")Thu 11-Dec-03");
+    output = WrittenBanner("T", std::string(250, 'v'), false);
     firstLine = output.substr(0, output.find("\r\n"));
-    EXPECT_EQ(firstLine, "T" + FirstLineTail + std::string(247, 'v') + "Thu 11-Dec-03");
+    EXPECT_EQ(firstLine, "T" + TITLE_TO_VERSION + std::string(247, 'v') + "Thu 11-Dec-03");
 }
 
 std::string Upper(const std::string& text) {
@@ -78,16 +76,13 @@ FakeMachine WithOs(const std::string& entry) {
 }
 
 TEST(CheckWindowsNT, DetectsOnlyTheExactValueInAnyCase) {
-    const std::string note = "An NT/2000/XP OS Windows_NT environment variable detected.\a";
     for (const char* entry : {"OS=Windows_NT", "OS=WINDOWS_NT", "OS=windows_nt"}) {
         FakeMachine machine = RunFlow(NtCheckWithoutContact, WithOs(entry));
-        EXPECT_EQ(machine.output, Lines({"", note, "KALVORN closing."})) << entry;
+        EXPECT_EQ(machine.output, Lines({"", NT_NOTE, "KALVORN closing."})) << entry;
         EXPECT_EQ(machine.exitCode, 0);
     }
     FakeMachine machine = RunFlow(NtCheckWithContact, WithOs("OS=Windows_NT"));
-    EXPECT_EQ(machine.output,
-              Lines({"Internet email address: team@x.test  World Wide Web: http://dos-suite.example", "", note,
-                     "FENDRAK is meant for MS-DOS only."}));
+    EXPECT_EQ(machine.output, Lines({CONTACT, "", NT_NOTE, "FENDRAK is meant for MS-DOS only."}));
     for (const char* entry : {"OS=Windows_NT ", "OS=Windows_NTx", "os=Windows_NT", "XOS=Windows_NT", "OS=", "OS2=Windows_NT"}) {
         FakeMachine machine = RunFlow(NtCheckWithContact, WithOs(entry));
         EXPECT_EQ(machine.output, "") << entry;

@@ -11,6 +11,10 @@ inline std::string Lines(std::initializer_list<std::string> lines) {
     return text;
 }
 
+// A FakeMachine's clock unless a test sets it, as the programs write it.
+inline const std::string FakeDate = "Thu 11-December-2003";
+inline const std::string FakeTime = "14:05:09";
+
 inline FakeMachine RunFlow(void (*program)(), FakeMachine machine) {
     RunOnFake(machine, program);
     return machine;

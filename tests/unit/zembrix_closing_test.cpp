@@ -3,11 +3,11 @@
 #include <string>
 
 #include "closing.h"
+#include "expected_texts.h"
 #include "fake_run.h"
 #include "runtime.h"
 #include "settings.h"
 #include "zembrix.h"
-#include "zembrix_texts.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ TEST(ZembrixClosing, TheNoticeShowsWheneverResultsMissTheConsole) {
     for (auto [info, redirected] : destinations) {
         FakeMachine machine = RunWithOutput(" 0 6", info);
         EXPECT_EQ(machine.output, Lines({"$00000: Hello"})) << std::hex << info;
-        EXPECT_EQ(machine.console, Header + (redirected ? Notice : "") + Footer()) << std::hex << info;
+        EXPECT_EQ(machine.console, HEADER + (redirected ? NOTICE : "") + footer(FakeDate, FakeTime)) << std::hex << info;
         EXPECT_EQ(machine.exitCode, 0);
     }
 }
@@ -55,7 +55,7 @@ TEST(ZembrixClosing, AFailedDeviceRequestIsReportedOnStandardOutput) {
     machine.deviceInfoFails = true;
     machine = RunFlow(Zembrix, machine);
     EXPECT_EQ(machine.output, Lines({"$00000: Hello", "Error in executing PIPEDOFN, The carry flag was set"}));
-    EXPECT_EQ(machine.console, Header);
+    EXPECT_EQ(machine.console, HEADER);
     EXPECT_EQ(machine.exitCode, 0);
 }
 
@@ -67,7 +67,7 @@ TEST(ZembrixClosing, TheFooterReadsTheClockAfresh) {
     machine.memory.assign(Hello.begin(), Hello.end());
     machine.secondsPerTimeRead = 5;
     machine = RunFlow(Zembrix, machine);
-    EXPECT_EQ(machine.console, Header + Footer("14:05:14", "00:00:10.00"));
+    EXPECT_EQ(machine.console, HEADER + footer(FakeDate, "14:05:14", "00:00:10.00"));
 }
 
 double ProbeStart;

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "expected_texts.h"
 #include "fake_run.h"
 #include "zembrix.h"
-#include "zembrix_texts.h"
 
 namespace {
 
@@ -20,8 +20,6 @@ FakeMachine RunZembrix(const std::string& tail, const std::string& memory = Word
     return RunFlow(Zembrix, machine);
 }
 
-std::string SwitchError(const std::string& lines) { return lines + "\r\n" + Usage + "\r\n"; }
-
 struct Failure {
     const char* tail;
     std::string console;
@@ -29,35 +27,35 @@ struct Failure {
 
 TEST(ZembrixCommandLine, EveryErrorIsReportedOnTheConsoleWithTheBellOnStandardOutput) {
     const Failure failures[] = {
-        {" /x 0 1", SwitchError(Lines({"", "Error in switch /x"}))},
-        {" /", SwitchError(Lines({"", "Error in switch /"}))},
-        {" /? 0 1", SwitchError(Lines({"", "Error in switch /?"}))},
-        {" 0 1 /Xyz", SwitchError(Lines({"", "Error in switch /Xyz"}))},
-        {" /m5x 0 1", SwitchError(Lines({"", "5x", " ^", "Error in value, must be [2-79]"}))},
-        {" /mx", SwitchError(Lines({"", "x", "^", "Error in value, must be [2-79]"}))},
-        {" /m+", SwitchError(Lines({"", "+", " ^", "Error in value, must be [2-79]"}))},
-        {" /m$", SwitchError(Lines({"", "$", " ^", "Error in value, must be [2-79]"}))},
-        {" /m1 0 1", SwitchError(Lines({"", "Error in value 1, must be [2-79]"}))},
-        {" /m80", SwitchError(Lines({"", "Error in value 80, must be [2-79]"}))},
-        {" /m-5", SwitchError(Lines({"", "Error in value -5, must be [2-79]"}))},
-        {" /m$50", SwitchError(Lines({"", "Error in value 80, must be [2-79]"}))},
+        {" /x 0 1", unknown_switch("/x")},
+        {" /", unknown_switch("/")},
+        {" /? 0 1", unknown_switch("/?")},
+        {" 0 1 /Xyz", unknown_switch("/Xyz")},
+        {" /m5x 0 1", malformed_value("5x", " ^")},
+        {" /mx", malformed_value("x", "^")},
+        {" /m+", malformed_value("+", " ^")},
+        {" /m$", malformed_value("$", " ^")},
+        {" /m1 0 1", value_out_of_range("1")},
+        {" /m80", value_out_of_range("80")},
+        {" /m-5", value_out_of_range("-5")},
+        {" /m$50", value_out_of_range("80")},
         // The first bad switch stops the program, and switches come before addresses.
-        {" /x /m1", SwitchError(Lines({"", "Error in switch /x"}))},
-        {" /m1 /x", SwitchError(Lines({"", "Error in value 1, must be [2-79]"}))},
-        {" G /q", SwitchError(Lines({"", "Error in switch /q"}))},
+        {" /x /m1", unknown_switch("/x")},
+        {" /m1 /x", value_out_of_range("1")},
+        {" G /q", unknown_switch("/q")},
         // Address errors come after the banner, the start address first.
-        {" G H", Header + Lines({"Error: G is not a hexadecimal digit"})},
-        {" 0 h", Header + Lines({"Error: H is not a hexadecimal digit"})},
-        {" 1g2", Header + Lines({"Error: G is not a hexadecimal digit"})},
-        {" $", Header + Lines({"Error: $ is not a hexadecimal digit"})},
-        {" $$12 FFFFF", Header + Lines({"Error: $ is not a hexadecimal digit"})},
-        {" -5 10", Header + Lines({"Error: - is not a hexadecimal digit"})},
-        {" 0 1234567G", Header + Lines({"Error: G is not a hexadecimal digit"})},
-        {" 123456 FFFFF", Header + Lines({"Error: 123456 out of range [$0000, $FFFFF]"})},
-        {" 0 $0fffff", Header + Lines({"Error: 0FFFFF out of range [$0000, $FFFFF]"})},
-        {" 0 abcdef0", Header + Lines({"Error: ABCDEF0 out of range [$0000, $FFFFF]"})},
-        {" 10 F", Header + Lines({"Error: You gave a starting address that is greater than the ending address"})},
-        {" /b $FFFFF 0", Lines({"Error: You gave a starting address that is greater than the ending address"})},
+        {" G H", not_hexadecimal("G")},
+        {" 0 h", not_hexadecimal("H")},
+        {" 1g2", not_hexadecimal("G")},
+        {" $", not_hexadecimal("$")},
+        {" $$12 FFFFF", not_hexadecimal("$")},
+        {" -5 10", not_hexadecimal("-")},
+        {" 0 1234567G", not_hexadecimal("G")},
+        {" 123456 FFFFF", address_out_of_range("123456")},
+        {" 0 $0fffff", address_out_of_range("0FFFFF")},
+        {" 0 abcdef0", address_out_of_range("ABCDEF0")},
+        {" 10 F", address_error(GREATER)},
+        {" /b $FFFFF 0", Lines({GREATER})},
     };
     for (const Failure& f : failures) {
         FakeMachine machine = RunZembrix(f.tail);
@@ -70,11 +68,11 @@ TEST(ZembrixCommandLine, EveryErrorIsReportedOnTheConsoleWithTheBellOnStandardOu
 
 TEST(ZembrixCommandLine, WithoutAnEndAddressTheHelpIsShown) {
     const std::pair<const char*, std::string> cases[] = {
-        {"", Header + Help},
-        {" 0", Header + Help},
-        {" $FFFFF /o", Header + Help},
-        {" /b", Help},
-        {" /m", Header + Help},
+        {"", HEADER + HELP},
+        {" 0", HEADER + HELP},
+        {" $FFFFF /o", HEADER + HELP},
+        {" /b", HELP},
+        {" /m", HEADER + HELP},
     };
     for (const auto& [tail, console] : cases) {
         FakeMachine machine = RunZembrix(tail);
@@ -109,7 +107,7 @@ TEST(ZembrixCommandLine, SwitchesAreKnownByTheirFirstTwoCharactersInAnyCase) {
     for (const Accepted& run : runs) {
         FakeMachine machine = RunZembrix(run.tail);
         EXPECT_EQ(machine.output, run.results) << run.tail;
-        EXPECT_EQ(machine.console, Header + Footer()) << run.tail;
+        EXPECT_EQ(machine.console, HEADER + footer(FakeDate, FakeTime)) << run.tail;
         EXPECT_EQ(machine.exitCode, 0) << run.tail;
     }
 }

@@ -1,0 +1,210 @@
+// libFuzzer target: ZEMBRIX's whole flow on the fake machine with a command
+// tail and a memory image together, and its output checked against the image.
+//
+// Input: the tail up to the first zero byte; then a byte S, the image lies S
+// bytes below the start address the tail gives (at 0 when it gives none, or
+// when that is below 0), so that every range it asks for meets the image;
+// then a byte whose bit 0 sends standard output to a file instead of the
+// console; the rest is the image. Memory below it holds zeros, past it FFh.
+//
+// Checks, on top of the sanitizers: exit code 0; no line longer than 79
+// characters on standard output or the console; every address of the range
+// given read once, in ascending order, and nothing else; every result line a
+// word of the image inside that range, its terminator inside too, in
+// ascending order.
+#include <ctype.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "fake_dos.h"
+#include "fuzz_input.h"
+#include "zembrix.h"
+
+namespace {
+
+constexpr size_t LongestLine = 79;
+constexpr size_t OffsetWidth = 8;  // "$XXXXX: "
+constexpr int64_t AddressSpace = 0x100000;
+
+// The lines of a text, each without its CR LF; text after the last CR LF is
+// a line too (the bell of an error is written without one).
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    for (size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+        lines.push_back(text.substr(at, end - at));
+    if (at < text.size()) lines.push_back(text.substr(at));
+    return lines;
+}
+
+void RequireShortLines(const std::string& text) {
+    for (const std::string& line : LinesOf(text)) Require(line.size() <= LongestLine);
+}
+
+// What the checks need of the command line, read the way ZEMBRIX reads it:
+// words split at codes of 20h or less, a word starting with "/" a switch known
+// by its first two characters, the first two other words the addresses.
+struct Request {
+    bool offsets = true;
+    bool scandinavian = false;
+    std::vector<std::string> addresses;
+};
+
+Request ReadRequest(const std::string& tail) {
+    Request request;
+    std::string word;
+    for (size_t i = 0; i <= tail.size(); ++i) {
+        if (i < tail.size() && static_cast<uint8_t>(tail[i]) > 0x20) {
+            word += tail[i];
+            continue;
+        }
+        if (word.empty()) continue;
+        if (word[0] != '/') request.addresses.push_back(word);
+        else if (word.size() >= 2 && (word[1] == 'o' || word[1] == 'O')) request.offsets = false;
+        else if (word.size() >= 2 && (word[1] == 's' || word[1] == 'S')) request.scandinavian = true;
+        word.clear();
+    }
+    return request;
+}
+
+bool IsAddress(const std::string& text) {
+    const std::string digits = text[0] == '$' ? text.substr(1) : text;
+    return !digits.empty() && digits.size() <= 5 &&
+           std::all_of(digits.begin(), digits.end(), [](char c) { return isxdigit(static_cast<uint8_t>(c)); });
+}
+
+// The value of an address the program accepted: one to five hexadecimal
+// digits in either case after an optional "$".
+int64_t AddressValue(const std::string& text) {
+    Require(IsAddress(text));
+    return std::stol(text[0] == '$' ? text.substr(1) : text, nullptr, 16);
+}
+
+bool IsLetter(uint8_t c, bool scandinavian) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+           (scandinavian && (c == 0x84 || c == 0x86 || c == 0x8E || c == 0x8F || c == 0x94 || c == 0x99));
+}
+
+bool IsBody(uint8_t c, bool scandinavian) {
+    return IsLetter(c, scandinavian) || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '\'';
+}
+
+// A letter, then letters, digits, hyphens, underscores and apostrophes.
+bool IsWord(const std::string& text, bool scandinavian) {
+    return !text.empty() && IsLetter(static_cast<uint8_t>(text[0]), scandinavian) &&
+           std::all_of(text.begin(), text.end(), [&](char c) { return IsBody(static_cast<uint8_t>(c), scandinavian); });
+}
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+struct Scan {
+    const FakeMachine& machine;
+    int64_t start, end;
+    bool scandinavian;
+
+    uint8_t At(int64_t address) const {
+        return static_cast<size_t>(address) < machine.memory.size() ? machine.memory[address] : 0xFF;
+    }
+    bool HoldsAt(int64_t address, const std::string& word) const {
+        for (size_t i = 0; i < word.size(); ++i)
+            if (At(address + static_cast<int64_t>(i)) != static_cast<uint8_t>(word[i])) return false;
+        return true;
+    }
+
+    // "$XXXXX: word": XXXXX the five low digits of the address before the
+    // word, so its terminator lies at XXXXX + length + 1. A word of the
+    // longest length kept may have been cut: the offset then counts the
+    // dropped characters, which lie between the kept ones and the terminator.
+    // Returns the terminator's address.
+    int64_t CheckWithOffset(const std::string& line) const {
+        Require(line.size() > OffsetWidth && line[0] == '$' && line[6] == ':' && line[7] == ' ');
+        Require(std::all_of(line.begin() + 1, line.begin() + 6, IsHexDigit));
+        const std::string word = line.substr(OffsetWidth);
+        Require(IsWord(word, scandinavian));
+        const int64_t length = static_cast<int64_t>(word.size());
+        const int64_t terminator = (std::stol(line.substr(1, 5), nullptr, 16) + length + 1) % AddressSpace;
+        Require(terminator <= end && !IsBody(At(terminator), scandinavian));
+        const bool mayBeCut = word.size() == LongestLine - OffsetWidth;
+        int64_t first = terminator - length;
+        while (first >= start && !HoldsAt(first, word)) {
+            Require(mayBeCut && IsBody(At(first + length - 1), scandinavian));
+            --first;
+        }
+        Require(first >= start);
+        return terminator;
+    }
+
+    // Without offsets: the word somewhere after the previous one, its
+    // terminator inside the range. Returns the address after the word.
+    int64_t CheckWithoutOffset(const std::string& word, int64_t from) const {
+        Require(IsWord(word, scandinavian));
+        const int64_t length = static_cast<int64_t>(word.size());
+        for (int64_t first = from; first + length <= end; ++first)
+            if (HoldsAt(first, word)) return first + length;
+        Require(false);
+        return 0;
+    }
+};
+
+// The checks are not what the fuzzer should steer by, and they look at every
+// address read: left out of the coverage instrumentation, runs are faster.
+__attribute__((no_sanitize("coverage"))) void CheckResults(const FakeMachine& machine, const Request& request) {
+    if (machine.output == "\a") {  // a command-line error: nothing scanned
+        Require(machine.memoryReads.empty());
+        return;
+    }
+    const std::vector<std::string> lines = LinesOf(machine.output);
+    Require(machine.output.empty() || machine.output.substr(machine.output.size() - 2) == "\r\n");
+    if (machine.memoryReads.empty()) {
+        Require(lines.empty());
+        return;
+    }
+    Require(request.addresses.size() >= 2);
+    const Scan scan{machine, AddressValue(request.addresses[0]), AddressValue(request.addresses[1]),
+                    request.scandinavian};
+    Require(static_cast<int64_t>(machine.memoryReads.size()) == scan.end - scan.start + 1);
+    for (size_t i = 0; i < machine.memoryReads.size(); ++i)
+        Require(machine.memoryReads[i] == scan.start + static_cast<int64_t>(i));
+    int64_t after = scan.start;  // the words come in ascending order
+    for (const std::string& line : lines) {
+        if (request.offsets) {
+            int64_t terminator = scan.CheckWithOffset(line);
+            Require(terminator >= after);
+            after = terminator + 1;
+        } else {
+            after = scan.CheckWithoutOffset(line, after) + 1;
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FakeMachine machine;
+    const TailAndRest input = SplitAtZero(data, size);
+    machine.commandTail = input.tail;
+    const std::string& rest = input.rest;
+    const Request request = ReadRequest(input.tail);
+    int64_t base = 0;
+    if (!request.addresses.empty() && IsAddress(request.addresses[0]) && rest.size() >= 1)
+        base = std::max<int64_t>(0, AddressValue(request.addresses[0]) - static_cast<uint8_t>(rest[0]));
+    // One buffer for every run: a fresh megabyte each time costs more than the scan.
+    static std::vector<uint8_t> memory;
+    memory.assign(static_cast<size_t>(base), 0);
+    if (rest.size() >= 3) memory.insert(memory.end(), rest.begin() + 2, rest.end());
+    machine.memory.swap(memory);
+    if (rest.size() >= 2 && (rest[1] & 1)) machine.standardOutputInfo = 0x0002;  // a file
+    RunOnFake(machine, Zembrix);
+
+    Require(machine.exitCode == 0);
+    RequireShortLines(machine.output);
+    // A command-line error repeats the parameter as typed, whatever its length.
+    if (machine.output != "\a") RequireShortLines(machine.console);
+    CheckResults(machine, request);
+    machine.memory.swap(memory);
+    return 0;
+}
