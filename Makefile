@@ -3,6 +3,7 @@
 #   make test   every test: unit, host end-to-end, DOSBox end-to-end
 #   make demo   the four programs at work in a headless DOSBox session
 #   make bench  ZEMBRIX against GNU strings on 1 MB memory images
+#   make fuzz   every fuzzer for FUZZ_SECONDS seconds (default 180) from its kept corpus
 #   make dist   dist/SUITE.ZIP (a FreeDOS package) and dist/SUITE.IMG (a 1.44 MB floppy)
 #   make install / uninstall   the Linux programs and their manual pages (PREFIX, DESTDIR)
 HOST_DIR := build/host
@@ -10,10 +11,11 @@ DOS_DIR := build/dos
 CHECK_DIR := build/sanitize
 MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+FUZZ_SECONDS ?= 180
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all host dos check-build test demo bench clean dist install uninstall
+.PHONY: all host dos check-build test demo bench fuzz clean dist install uninstall
 
 all: host dos
 
@@ -53,6 +55,12 @@ bench:
 	@tools/ensure-deps bench
 	@$(MAKE) --no-print-directory all
 	@python3 tools/bench.py
+
+# New finds are merged into tests/fuzz/corpus/; a find fails with its input named.
+fuzz:
+	@tools/ensure-deps test
+	@$(MAKE) --no-print-directory check-build
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) tools/fuzz $(CHECK_DIR)
 
 dist: all
 	@tools/ensure-deps dist
