@@ -55,6 +55,7 @@ bench:
 	@tools/ensure-deps bench
 	@$(MAKE) --no-print-directory all
 	@python3 tools/bench.py
+	@python3 tools/bench_dos.py
 
 # New finds are merged into tests/fuzz/corpus/; a find fails with its input named.
 fuzz:

@@ -13,6 +13,9 @@ void InitFile(TextFile& stream, uint16_t handle) {
     DosDeviceInfoResult device = DosDeviceInfo(handle);
     stream.reachesDevice = !device.failed && (device.info & DeviceBit) != 0;
     stream.used = 0;
+    stream.room = TextBufferSize;
+    stream.capacity = TextBufferSize;
+    stream.buffer = stream.own;
 }
 
 // 0 or the error number of the write.
@@ -30,19 +33,24 @@ void Check(uint16_t error, const char* file, int line) {
     if (error != 0) RunError(error, file, line);
 }
 
+// Copies in whole runs: when the text fills the buffer, the part that fits,
+// then the write of the full buffer, and so on; then the rest.
 void Put(TextFile& stream, const char* chars, int count, const char* file, int line) {
-    // The fill count is kept in a local: a store through a char pointer could
-    // otherwise change it, and it would be read back after every character.
     int used = stream.used;
-    for (int i = 0; i < count; ++i) {
-        stream.buffer[used++] = chars[i];
-        if (used == TextBufferSize) {
-            stream.used = TextBufferSize;
-            Check(WriteBuffer(stream), file, line);
-            used = 0;
-        }
+    while (count >= stream.room - used) {
+        int run = stream.room - used;
+        __builtin_memcpy(stream.buffer + used, chars, run);
+        stream.used = stream.room;
+        Check(WriteBuffer(stream), file, line);
+        // The buffer has filled once, as MS-DOS's would have: from now on
+        // the stream gathers up to its capacity.
+        stream.room = stream.capacity;
+        chars += run;
+        count -= run;
+        used = 0;
     }
-    stream.used = static_cast<uint8_t>(used);
+    __builtin_memcpy(stream.buffer + used, chars, count);
+    stream.used = used + count;
 }
 
 // The end of every output statement: devices see it at once.
@@ -61,7 +69,17 @@ const char LineEnd[2] = {'\r', '\n'};
 }  // namespace
 
 void Write(TextFile& stream, const Str255& text, const char* file, int line) {
-    Put(stream, text.chars, text.length, file, line);
+    int used = stream.used;
+    int count = text.length;
+    if (used + count < stream.room && !stream.reachesDevice) {
+        // The usual case: the text fits with room to spare and the stream is
+        // not written through. The count is stored first, so that the copy
+        // ends the statement.
+        stream.used = used + count;
+        __builtin_memcpy(stream.buffer + used, text.chars, count);
+        return;
+    }
+    Put(stream, text.chars, count, file, line);
     EndStatement(stream, file, line);
 }
 
@@ -85,7 +103,18 @@ void WriteLn(TextFile& stream, const char* file, int line) {
 }
 
 void WriteLine(TextFile& stream, const Str255& text, const char* file, int line) {
-    Put(stream, text.chars, text.length, file, line);
+    int used = stream.used;
+    int count = text.length;
+    if (used + count + 2 < stream.room && !stream.reachesDevice) {
+        // As in Write: the line end and the count first, the copy last.
+        char* into = stream.buffer + used;
+        stream.used = used + count + 2;
+        into[count] = '\r';
+        into[count + 1] = '\n';
+        __builtin_memcpy(into, text.chars, count);
+        return;
+    }
+    Put(stream, text.chars, count, file, line);
     WriteLn(stream, file, line);
 }
 
@@ -121,11 +150,13 @@ void RunError(uint16_t errorNumber, const char* file, int line) {
     // standard output that failed, its pending bytes went with the failed write.
     uint16_t ignored = 0;
     WriteBuffer(Output);
-    Str255 report = Text("Runtime error ");
-    Append(report, static_cast<char>('0' + errorNumber / 100 % 10));
-    Append(report, static_cast<char>('0' + errorNumber / 10 % 10));
-    Append(report, static_cast<char>('0' + errorNumber % 10));
-    Append(report, " at ");
+    Str255 report = Text("Runtime error 000 at ");
+    // The three digits of the number, the last one first.
+    uint16_t rest = errorNumber;
+    for (int i = 16; i >= 14; --i) {
+        report.chars[i] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    }
     Append(report, file);
     Append(report, ':');
     Append(report, DecimalText(line));
@@ -134,8 +165,10 @@ void RunError(uint16_t errorNumber, const char* file, int line) {
     DosExit(static_cast<uint8_t>(errorNumber));
 }
 
-void RunProgram(void (*program)()) {
+void RunProgram(void (*program)(), char* outputBuffer, uint16_t outputCapacity) {
     InitFile(Output, StandardOutputHandle);
+    Output.buffer = outputBuffer;
+    Output.capacity = outputCapacity;
     program();
     Halt(0);
 }

@@ -2,6 +2,14 @@
 // to character devices, a 128-byte buffer for files, and the output check that
 // follows every output statement.
 //
+// A stream hands its bytes to the system when its buffer is full, at the end of
+// every statement when it reaches a device, and when it is flushed or closed.
+// Until its buffer has filled once, every stream does this exactly as MS-DOS's
+// 128-byte file buffer does, so a destination that fails from the start fails
+// at the same statement on every platform. From that first full buffer on, a
+// stream gathers up to its capacity: 128 bytes again, unless the platform gave
+// standard output a larger buffer (RunProgram).
+//
 // Each Write... call below is one output statement. When it fails (an MS-DOS
 // error, or fewer bytes written than asked: a full disk, 101) the program ends
 // at once with "Runtime error NNN at PLACE" on standard output and NNN as its
@@ -20,8 +28,12 @@ struct TextFile {
     uint16_t handle;
     bool isOpen;
     bool reachesDevice;  // written through after every statement
-    uint8_t used;
-    char buffer[TextBufferSize];
+    int used;            // bytes waiting in `buffer`
+    int room;            // bytes gathered before they are written: TextBufferSize
+                         // until the buffer has filled once, then `capacity`
+    int capacity;        // the size of `buffer`
+    char* buffer;        // `own`, or what a platform gave standard output
+    char own[TextBufferSize];
 };
 
 // Standard output, opened on handle 1 before the program's own code runs.
@@ -51,5 +63,9 @@ void Close(TextFile& stream, const char* file = __builtin_FILE(), int line = __b
 void ProgramMain();
 
 // What a platform's start-up calls: opens the standard streams, runs the
-// program, ends it with exit code 0 when it returns.
-[[noreturn]] void RunProgram(void (*program)());
+// program, ends it with exit code 0 when it returns. Standard output's buffer
+// is `outputBuffer`, of `outputCapacity` bytes (TextBufferSize or more; at most
+// what one write request can carry): MS-DOS's own 128 bytes unless the
+// platform gives more.
+[[noreturn]] void RunProgram(void (*program)(), char* outputBuffer = Output.own,
+                             uint16_t outputCapacity = TextBufferSize);

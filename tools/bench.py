@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""make bench: the host ZEMBRIX against GNU strings on the same 1 MiB memory images.
+"""make bench, host half: the Linux ZEMBRIX against GNU strings on the same 1 MiB memory images.
 
 Images (made in build/bench, or $BENCH_DIR):
   pc-first-megabyte.img  a PC's first megabyte: conventional and video memory
@@ -9,17 +9,30 @@ Images (made in build/bench, or $BENCH_DIR):
   text-heavy.img         the license texts of /usr/share/common-licenses, repeated
                          to 1 MiB: a word every few bytes
 
-Modes, results written to a file each time:
+Modes:
   offsets     zembrix /b 0 FFFFF      vs  strings -n 4 -t x IMAGE
   no offsets  zembrix /b /o 0 FFFFF   vs  strings -n 4 IMAGE
 
-Measured: wall time (hyperfine), instructions executed (valgrind callgrind, the
-figure that is repeatable on a busy machine) and peak resident memory of
-zembrix for a 1-byte and a 1 MiB range (GNU time). The table goes to standard output and
-to build/bench/results.md. The host programs are taken from $SUITE_HOST_DIR
-(default build/host).
+Each mode is measured with its results going to a file, to a pipe and to
+/dev/null:
+  - the results themselves, to the file and to the pipe, checked byte for byte
+    against the reference scan of tests/zembrix_texts.py (the lines ZEMBRIX has
+    always written for these bytes); a difference fails the bench;
+  - instructions executed (valgrind's callgrind: the figure that is the same
+    on a busy machine);
+  - wall time (hyperfine: mean and standard deviation);
+  - the writes zembrix makes (strace), per result line;
+and peak resident memory of zembrix for a 1-byte and a 1 MiB range (GNU time).
+
+The goals: at most 0.25 times strings' instructions everywhere; without
+offsets, at most 0.7 times its wall time everywhere; with offsets exactly one
+write per result line (the flush of each offset, which also carries the line
+before it) and one at the end. The tables and the goals go to standard output
+and to build/bench/results.md; the programs come from $SUITE_HOST_DIR
+(default build/host). Exit code 1 when a result differs.
 """
 
+import datetime
 import json
 import os
 import re
@@ -29,6 +42,9 @@ import tempfile
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(ROOT / "tests"))
+from zembrix_texts import reference_scan  # noqa: E402
+
 HOST_DIR = Path(os.environ.get("SUITE_HOST_DIR", ROOT / "build" / "host"))
 BENCH_DIR = Path(os.environ.get("BENCH_DIR", ROOT / "build" / "bench"))
 ZEMBRIX = HOST_DIR / "zembrix"
@@ -36,11 +52,18 @@ MEGABYTE = 1 << 20
 SEABIOS = Path("/usr/share/seabios")
 LICENSES = Path("/usr/share/common-licenses")
 GNU_TIME = "/usr/bin/time"
+TOOLS = {  # what each measurement needs, and its Debian package
+    "valgrind": "valgrind", "hyperfine": "hyperfine", "strace": "strace", "strings": "binutils",
+    GNU_TIME: "time",
+}
 
 MODES = [
-    ("offsets", ["/b", "0", "FFFFF"], ["-n", "4", "-t", "x"]),
-    ("no offsets", ["/b", "/o", "0", "FFFFF"], ["-n", "4"]),
+    ("offsets", ["/b", "0", "FFFFF"], ["-n", "4", "-t", "x"], True),
+    ("no offsets", ["/b", "/o", "0", "FFFFF"], ["-n", "4"], False),
 ]
+DESTINATIONS = ["a file", "a pipe", "/dev/null"]
+INSTRUCTION_GOAL = 0.25   # of strings' instructions, everywhere
+WALL_GOAL = 0.7           # of strings' wall time, without offsets
 
 
 def dosbox_low_memory() -> bytes:
@@ -69,21 +92,50 @@ def text_image() -> bytes:
     return image[:MEGABYTE]
 
 
-def instructions(command, env, results) -> int:
-    with tempfile.NamedTemporaryFile(suffix=".log") as log, open(results, "wb") as out:
-        subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
-                        f"--log-file={log.name}", *command], env=env, stdout=out, check=True)
+def run_to(destination, command, env, scratch):
+    """Runs `command` with standard output to `destination`; gives the bytes
+    that reached it (None for /dev/null)."""
+    if destination == "a pipe":
+        return subprocess.run(command, env=env, stdout=subprocess.PIPE, check=True).stdout
+    target = scratch if destination == "a file" else Path(os.devnull)
+    with open(target, "wb") as out:
+        subprocess.run(command, env=env, stdout=out, check=True)
+    return scratch.read_bytes() if destination == "a file" else None
+
+
+def instructions(command, env, destination, scratch):
+    """Instructions executed, and the bytes that reached the destination."""
+    with tempfile.NamedTemporaryFile(suffix=".log") as log:
+        reached = run_to(destination, ["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
+                                       f"--log-file={log.name}", *map(str, command)], env, scratch)
         found = re.search(rb"Collected : (\d+)", Path(log.name).read_bytes())
-    return int(found.group(1))
+    return int(found.group(1)), reached
 
 
-def wall_times(commands, env, results):
+def writes(command, env, destination, scratch) -> int:
+    """The write calls the program makes (strace counts them, children included)."""
+    with tempfile.NamedTemporaryFile(suffix=".txt") as report:
+        run_to(destination, ["strace", "-f", "-c", "-e", "trace=write", "-o", report.name, *map(str, command)],
+               env, scratch)
+        for line in Path(report.name).read_text().splitlines():
+            fields = line.split()
+            if fields and fields[-1] == "write":
+                return int(fields[3])
+    return 0
+
+
+def wall_times(commands, env, destination, scratch):
     """Mean and standard deviation of each command in milliseconds."""
+    output = {"a file": str(scratch), "a pipe": "pipe", "/dev/null": "null"}[destination]
     with tempfile.NamedTemporaryFile(suffix=".json") as report:
-        subprocess.run(["hyperfine", "-N", "--warmup", "3", "--min-runs", "20", "--style", "none",
-                        f"--output={results}", "--export-json", report.name,
-                        *[" ".join(map(str, c)) for c in commands]],
-                       env=env, check=True, stdout=subprocess.DEVNULL)
+        # Its warnings (outliers on a busy machine) would drown the progress
+        # lines; they are shown when the run fails.
+        done = subprocess.run(["hyperfine", "-N", "--warmup", "3", "--min-runs", "20", "--style", "none",
+                               f"--output={output}", "--export-json", report.name,
+                               *[" ".join(map(str, c)) for c in commands]],
+                              env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        if done.returncode != 0:
+            sys.exit(f"hyperfine failed:\n{done.stderr}")
         data = json.loads(Path(report.name).read_text())
     return [(r["mean"] * 1000, r["stddev"] * 1000) for r in data["results"]]
 
@@ -92,35 +144,104 @@ def peak_memory_kib(command, env) -> int:
     """Peak resident memory through GNU time: a child of this Python process
     would count the pages it inherited at the fork."""
     with tempfile.NamedTemporaryFile(suffix=".txt") as report, open(os.devnull, "wb") as null:
-        subprocess.run([GNU_TIME, "-f", "%M", "-o", report.name, *command], env=env, stdout=null, check=True)
+        subprocess.run([GNU_TIME, "-f", "%M", "-o", report.name, *map(str, command)], env=env, stdout=null,
+                       check=True)
         return int(Path(report.name).read_text().split()[-1])
+
+
+def version(command) -> str:
+    done = subprocess.run(command, capture_output=True, text=True)
+    return (done.stdout or done.stderr).splitlines()[0].strip()
+
+
+def measure(name, image, mode, zembrix_args, strings_args, offsets, scratch):
+    env = dict(os.environ, ZEMBRIX_MEMORY=str(image))
+    zembrix = [ZEMBRIX, *zembrix_args]
+    strings = ["strings", *strings_args, image]
+    expected = reference_scan(image.read_bytes(), 0, 0xFFFFF, offsets=offsets)
+    row = {"image": name, "mode": mode, "lines": expected.count(b"\n"), "differs": [],
+           "instructions": {}, "wall": {}, "writes": {}}
+    for destination in DESTINATIONS:
+        z_instr, reached = instructions(zembrix, env, destination, scratch)
+        if reached is not None and reached != expected:
+            row["differs"].append(destination)
+        s_instr, s_out = instructions(strings, env, destination, scratch)
+        if s_out is not None:
+            row["strings lines"] = s_out.count(b"\n")
+        row["instructions"][destination] = (z_instr, s_instr)
+        row["wall"][destination] = wall_times([zembrix, strings], env, destination, scratch)
+        row["writes"][destination] = writes(zembrix, env, destination, scratch)
+        print(f"{name} {mode} to {destination}: instructions {z_instr / s_instr:.3f} of strings', "
+              f"{row['writes'][destination]} writes", file=sys.stderr)
+    return row
+
+
+def tables(rows, memory):
+    def instructions_cell(z, s):
+        return f"{z / 1e6:.1f} M / {s / 1e6:.1f} M = {z / s:.3f}"
+
+    def wall_cell(times):
+        (z, z_sd), (s, s_sd) = times
+        return f"{z:.1f} ± {z_sd:.1f} / {s:.1f} ± {s_sd:.1f} ms = {z / s:.2f}"
+
+    head = "| image | mode | to a file | to a pipe | to /dev/null |\n|---|---|--:|--:|--:|"
+    out = ["Instructions, zembrix / strings (callgrind):", "", head]
+    out += [f"| {r['image']} | {r['mode']} | "
+            + " | ".join(instructions_cell(*r["instructions"][d]) for d in DESTINATIONS) + " |" for r in rows]
+    out += ["", "Wall time, zembrix / strings (hyperfine, mean ± standard deviation):", "", head]
+    out += [f"| {r['image']} | {r['mode']} | " + " | ".join(wall_cell(r["wall"][d]) for d in DESTINATIONS) + " |"
+            for r in rows]
+    out += ["", "Writes of zembrix (strace) and result lines:", "",
+            "| image | mode | lines strings / zembrix | writes to a file, a pipe, /dev/null | writes per line |",
+            "|---|---|--:|--:|--:|"]
+    for r in rows:
+        counts = [r["writes"][d] for d in DESTINATIONS]
+        out.append(f"| {r['image']} | {r['mode']} | {r.get('strings lines', 0)} / {r['lines']} | "
+                   f"{', '.join(map(str, counts))} | {max(counts) / max(r['lines'], 1):.4f} |")
+    out += ["", "| run | peak resident memory |", "|---|--:|"]
+    out += [f"| {what} | {kib} KiB |" for what, kib in memory]
+    return out
+
+
+def goals(rows):
+    """One line per goal: met or not, with the figure that decides it."""
+    worst_instr = max((z / s, r["image"], r["mode"], d) for r in rows for d, (z, s) in r["instructions"].items())
+    worst_wall = max((times[0][0] / times[1][0], r["image"], d)
+                     for r in rows if r["mode"] == "no offsets" for d, times in r["wall"].items())
+    # With offsets each line's write is the flush of its offset; the last
+    # line goes out with the flush at the end of the run.
+    extra = {(r["image"], d): r["writes"][d] - r["lines"] - 1 for r in rows if r["mode"] == "offsets"
+             for d in DESTINATIONS}
+
+    def verdict(ok):
+        return "met" if ok else "NOT MET"
+
+    return [
+        f"- instructions at most {INSTRUCTION_GOAL} of strings' (both images, both modes, to a file, a pipe and "
+        f"/dev/null): {verdict(worst_instr[0] <= INSTRUCTION_GOAL)}, largest {worst_instr[0]:.3f} "
+        f"({worst_instr[1]}, {worst_instr[2]}, to {worst_instr[3]})",
+        f"- wall time without offsets at most {WALL_GOAL} of strings' (to a file, a pipe and /dev/null): "
+        f"{verdict(worst_wall[0] <= WALL_GOAL)}, largest {worst_wall[0]:.2f} ({worst_wall[1]}, to {worst_wall[2]})",
+        f"- with offsets one write per result line and one at the end: "
+        f"{verdict(all(e == 0 for e in extra.values()))}"
+        + "".join(f"; {image} to {d}: {e:+d}" for (image, d), e in extra.items() if e != 0),
+    ]
 
 
 def main():
     if not ZEMBRIX.exists():
         sys.exit(f"{ZEMBRIX} is missing: build it first (make)")
-    if not Path(GNU_TIME).exists():
-        sys.exit(f"{GNU_TIME} is missing: it measures peak memory (Debian package time)")
+    for tool, package in TOOLS.items():
+        if subprocess.run(["sh", "-c", f'command -v "{tool}"'], capture_output=True).returncode != 0:
+            sys.exit(f"{tool} is missing (Debian package {package})")
     BENCH_DIR.mkdir(parents=True, exist_ok=True)
     images = {"pc-first-megabyte.img": pc_image(), "text-heavy.img": text_image()}
     for name, data in images.items():
         (BENCH_DIR / name).write_bytes(data)
-    results = BENCH_DIR / "results.txt"
+    scratch = BENCH_DIR / "results.txt"
 
-    rows = []
-    for name in images:
-        image = BENCH_DIR / name
-        env = dict(os.environ, ZEMBRIX_MEMORY=str(image))
-        for mode, zembrix_args, strings_args in MODES:
-            zembrix = [ZEMBRIX, *zembrix_args]
-            strings = ["strings", *strings_args, image]
-            z_instr = instructions(zembrix, env, results)
-            z_lines = results.read_bytes().count(b"\n")
-            s_instr = instructions(strings, env, results)
-            s_lines = results.read_bytes().count(b"\n")
-            (z_ms, z_sd), (s_ms, s_sd) = wall_times([zembrix, strings], env, results)
-            rows.append((name, mode, s_instr, z_instr, s_ms, s_sd, z_ms, z_sd, s_lines, z_lines))
-            print(f"{name} {mode}: strings {s_instr:,} zembrix {z_instr:,} ({z_instr / s_instr:.2f})", file=sys.stderr)
+    rows = [measure(name, BENCH_DIR / name, mode, zembrix_args, strings_args, offsets, scratch)
+            for name in images for mode, zembrix_args, strings_args, offsets in MODES]
 
     image = BENCH_DIR / "pc-first-megabyte.img"
     env = dict(os.environ, ZEMBRIX_MEMORY=str(image))
@@ -130,20 +251,17 @@ def main():
         ("strings -n 4 -t x (1 MiB)", peak_memory_kib(["strings", "-n", "4", "-t", "x", image], env)),
     ]
 
-    table = [
-        "| image | mode | strings instructions | zembrix instructions | ratio | strings wall | zembrix wall "
-        "| lines strings / zembrix |",
-        "|---|---|--:|--:|--:|--:|--:|--:|",
-    ]
-    for name, mode, s_instr, z_instr, s_ms, s_sd, z_ms, z_sd, s_lines, z_lines in rows:
-        table.append(f"| {name} | {mode} | {s_instr / 1e6:.1f} M | {z_instr / 1e6:.1f} M | {z_instr / s_instr:.2f} "
-                     f"| {s_ms:.1f} ± {s_sd:.1f} ms | {z_ms:.1f} ± {z_sd:.1f} ms | {s_lines} / {z_lines} |")
-    table += ["", "| run | peak resident memory |", "|---|--:|"]
-    table += [f"| {what} | {kib} KiB |" for what, kib in memory]
-    text = "\n".join(table) + "\n"
-    (BENCH_DIR / "results.md").write_text(text)
-    print(text)
-    print(f"(also in {BENCH_DIR / 'results.md'})")
+    differs = [f"{r['image']} {r['mode']} to {d}" for r in rows for d in r["differs"]]
+    text = [f"Linux build, {datetime.date.today().isoformat()}: {version(['strings', '--version'])}, "
+            f"{version(['valgrind', '--version'])}, {version(['hyperfine', '--version'])}", ""]
+    text += tables(rows, memory) + ["", "Goals:"] + goals(rows)
+    text += ["", "Results: " + ("DIFFERENT from the reference scan: " + ", ".join(differs) if differs
+                                else "byte for byte the reference scan's, to a file and to a pipe")]
+    (BENCH_DIR / "results.md").write_text("\n".join(text) + "\n")
+    print("\n".join(text))
+    print(f"\n(also in {BENCH_DIR / 'results.md'})")
+    if differs:
+        sys.exit(1)
 
 
 if __name__ == "__main__":

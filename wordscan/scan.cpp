@@ -1,6 +1,7 @@
 #include "scan.h"
 
 #include "dos.h"
+#include "linear_read.h"
 #include "numbers.h"
 #include "runtime.h"
 
@@ -34,12 +35,12 @@ CharClasses BuildClasses(bool scandinavianMode) {
 
 void WriteResultLine(const Str255& word, int32_t terminatorAddress, bool showOffsets) {
     if (showOffsets) {
-        // "$", characters 4 to 8 of the hexadecimal text, ": ".
-        Str255 hex = HexText(terminatorAddress - word.length - 1);
-        Str255 prefix;
-        prefix.length = OffsetWidth;
+        // "$", the five low hexadecimal digits of the byte before the word
+        // and ": ". Shifted by two digits, the five land in places 1 to 5 of
+        // the text; the places around them are overwritten.
+        uint32_t before = static_cast<uint32_t>(terminatorAddress - word.length - 1);
+        Str255 prefix = HexText(static_cast<int32_t>(before << 8));
         prefix.chars[0] = '$';
-        for (int i = 1; i <= 5; ++i) prefix.chars[i] = hex.chars[i + 2];
         prefix.chars[6] = ':';
         prefix.chars[7] = ' ';
         Write(Output, prefix);
@@ -55,16 +56,7 @@ Str255 HexText(int32_t value) {
     uint32_t bits = static_cast<uint32_t>(value);
     Str255 text;
     text.length = 8;
-    // Spelt out digit by digit: where only the low digits are used, as for an
-    // offset, the others cost nothing.
-    text.chars[0] = HexDigits[bits >> 28 & 0xF];
-    text.chars[1] = HexDigits[bits >> 24 & 0xF];
-    text.chars[2] = HexDigits[bits >> 20 & 0xF];
-    text.chars[3] = HexDigits[bits >> 16 & 0xF];
-    text.chars[4] = HexDigits[bits >> 12 & 0xF];
-    text.chars[5] = HexDigits[bits >> 8 & 0xF];
-    text.chars[6] = HexDigits[bits >> 4 & 0xF];
-    text.chars[7] = HexDigits[bits & 0xF];
+    for (int i = 7; i >= 0; --i, bits >>= 4) text.chars[i] = HexDigits[bits & 0xF];
     return text;
 }
 
@@ -73,34 +65,59 @@ void ScanMemory(int32_t startAddress, int32_t endAddress, int16_t minimumLength,
     if (showOffsets) maximumLength = static_cast<int16_t>(maximumLength - OffsetWidth);
     const CharClasses classes = BuildClasses(scandinavianMode);
     if (startAddress > endAddress) return;
-    LinearReadsEndAt(static_cast<uint32_t>(endAddress));
+    const uint32_t end = static_cast<uint32_t>(endAddress);
+    LinearReadsEndAt(end);
 
     // A word longer than this keeps its run open but stores nothing more.
-    const int32_t kept = maximumLength < 255 ? maximumLength : 255;
+    // Every character of a word is stored, those past the kept ones in the
+    // place after them: hence one less than a Str255 holds.
+    const uint32_t kept = maximumLength < 254 ? maximumLength : 254;
     Str255 word;
-    int32_t a = startAddress;
-    // Two loops, one between words and one inside a word, so that each byte
-    // costs one class test.
-    while (a <= endAddress) {
-        uint8_t c = ReadLinearByte(static_cast<uint32_t>(a++));
-        if (!(classes.of[c] & WordStartChars)) continue;
-        word.chars[0] = static_cast<char>(c);
-        int32_t n = 1;
-        for (;;) {
-            // A word whose run reaches the end address has no terminator in
-            // the range and is not listed.
-            if (a > endAddress) return;
-            c = ReadLinearByte(static_cast<uint32_t>(a));
-            if (!(classes.of[c] & WordBodyChars)) break;
-            if (n < kept) word.chars[n++] = static_cast<char>(c);
-            ++a;
-        }
-        // The byte at a ends the word. It cannot start the next one, being
-        // outside both classes, so the scan goes on after it.
-        if (n >= minimumLength) {
-            word.length = static_cast<uint8_t>(n);
-            WriteResultLine(word, a, showOffsets);
-        }
-        ++a;
+    // Characters of the word being read, 0 between words. A word may go on
+    // from one run of memory into the next.
+    uint32_t n = 0;
+    uint32_t a = static_cast<uint32_t>(startAddress);
+    for (;;) {
+        uint32_t last = BeginLinearRun(a);
+        if (last > end) last = end;
+        // The bytes from a to last, the address of each being past + i: i
+        // counts up to 0, so one register is both the index and the count.
+        const uint32_t past = last + 1;
+        int32_t i = static_cast<int32_t>(a - past);
+        // Two loops, one between words and one inside a word, so that each
+        // byte costs one class test; the run is done where i reaches 0.
+        [&] {
+            for (;;) {
+                uint8_t c;
+                if (n == 0) {
+                    do c = ReadLinearByte(past + i);
+                    while (!(classes.of[c] & WordStartChars) && ++i != 0);
+                    if (i == 0) return;
+                    word.chars[0] = static_cast<char>(c);
+                    n = 1;
+                    if (++i == 0) return;
+                }
+                do {
+                    c = ReadLinearByte(past + i);
+                    if (!(classes.of[c] & WordBodyChars)) break;
+                    word.chars[n] = static_cast<char>(c);
+                    n += n < kept;
+                } while (++i != 0);
+                if (i == 0) return;
+                // The byte at past + i ends the word. It cannot start the
+                // next one, being outside both classes, so the scan goes on
+                // after it.
+                if (static_cast<int32_t>(n) >= minimumLength) {
+                    word.length = static_cast<uint8_t>(n);
+                    WriteResultLine(word, static_cast<int32_t>(past + i), showOffsets);
+                }
+                n = 0;
+                if (++i == 0) return;
+            }
+        }();
+        // A word whose run reaches the end address has no terminator in the
+        // range and is not listed.
+        if (last == end) return;
+        a = past;
     }
 }

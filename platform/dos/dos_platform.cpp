@@ -1,6 +1,7 @@
 // The dos.h primitives on a real MS-DOS machine (or DOSBox), in a .COM program
 // where code, data, stack and the program segment prefix share one segment.
 #include "dos.h"
+#include "linear_read.h"
 #include "runtime.h"
 
 extern "C" {
@@ -52,9 +53,7 @@ uint8_t EnvironmentByte(uint16_t offset) {
     return FarByte(segment, offset);
 }
 
-uint8_t ReadLinearByte(uint32_t address) {
-    return FarByte(static_cast<uint16_t>(address >> 4), static_cast<uint16_t>(address & 0xF));
-}
+uint32_t LinearRunBase;
 
 // Each byte is read where it lies, nothing ahead.
 void LinearReadsEndAt(uint32_t) {}

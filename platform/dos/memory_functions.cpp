@@ -1,7 +1,7 @@
-// The one C library routine the compiler itself calls: memcpy, for structure
-// copies (a Str255 passed by value is one). Nothing else of a C library exists
-// in the dos build; should the compiler ever call another one (memset,
-// memmove), the link fails and names it.
+// The one C library routine of the dos build: memcpy, for structure copies (a
+// Str255 passed by value is one) and the run time's copies of text into a
+// stream's buffer. Nothing else of a C library exists here; should the
+// compiler ever call another one (memset, memmove), the link fails and names it.
 #include <stddef.h>
 
 extern "C" {

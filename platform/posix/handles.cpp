@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "descriptors.h"
@@ -15,6 +16,33 @@ namespace {
 int ConsoleStreamHandle = -1;
 
 bool IsConsoleName(const char* name) { return strcasecmp(name, "CON") == 0; }
+
+// Linux's null device (character device 1, 3) takes every write whole and at
+// once: nobody waits on what it is given, so it is reported as a file and
+// written a buffer at a time rather than after every statement.
+bool IsNullDevice(const struct stat& status) {
+    return S_ISCHR(status.st_mode) && major(status.st_rdev) == 1 && minor(status.st_rdev) == 3;
+}
+
+// A write Linux takes only in part (a signal, a pipe or socket that took what
+// it had room for) goes on with the rest; the count comes back short only when
+// the system takes no more. A full disk is then its own error, ENOSPC (101),
+// after the bytes that fitted, as MS-DOS's short count would be.
+[[gnu::noinline]] void WriteRest(DosRegisters& regs, const char* data, ssize_t written) {
+    size_t left = regs.CX;
+    for (;;) {
+        if (written < 0) {
+            if (errno != EINTR) return SetCarry(regs, DosWriteError(regs.BX, errno));
+        } else {
+            if (written == 0) break;
+            data += written;
+            left -= static_cast<size_t>(written);
+            if (left == 0) break;
+        }
+        written = write(regs.BX, data, left);
+    }
+    regs.AX = static_cast<uint16_t>(regs.CX - left);
+}
 
 }  // namespace
 
@@ -31,7 +59,7 @@ void DeviceInfo(DosRegisters& regs) {
         return;
     }
     uint16_t info = 0;
-    if (S_ISCHR(status.st_mode)) {
+    if (S_ISCHR(status.st_mode) && !IsNullDevice(status)) {
         info = DeviceBit;
         if (isatty(regs.BX)) info |= ConsoleOutputBit;
     }
@@ -50,10 +78,11 @@ void CreateFile(DosRegisters& regs, const char* name) {
 
 void CloseHandle(DosRegisters& regs) { close(regs.BX); }
 
+// The usual case, the whole count taken at once, is kept short: with offsets
+// ZEMBRIX makes one write a line.
 void WriteHandle(DosRegisters& regs, const void* buffer) {
-    ssize_t written;
-    do written = write(regs.BX, buffer, regs.CX);
-    while (written < 0 && errno == EINTR);
-    if (written < 0) SetCarry(regs, DosWriteError(regs.BX, errno));
-    else regs.AX = static_cast<uint16_t>(written);
+    const char* data = static_cast<const char*>(buffer);
+    ssize_t written = write(regs.BX, data, regs.CX);
+    if (written == regs.CX) regs.AX = regs.CX;
+    else WriteRest(regs, data, written);
 }

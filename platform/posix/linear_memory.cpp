@@ -14,6 +14,7 @@
 //   30 read fault: a read of the range failed
 // Results found before the failure reach standard output first.
 #include "linear_memory.h"
+#include "linear_read.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -93,8 +94,9 @@ void OpenSource() {
 }
 
 // Reads the block that starts at `address`, up to the last address of the
-// scan; bytes past the end of the source read as FFh.
-void LoadBlock(uint32_t address) {
+// scan; bytes past the end of the source read as FFh. Gives the block's last
+// address.
+uint32_t LoadBlock(uint32_t address) {
     if (Source < 0) OpenSource();
     uint32_t last = address <= LastAddress ? LastAddress : address;
     uint32_t wanted = last - address + 1 < LinearBlockSize ? last - address + 1 : LinearBlockSize;
@@ -107,20 +109,18 @@ void LoadBlock(uint32_t address) {
         filled += static_cast<uint32_t>(got);
     }
     memset(LinearBlock + filled, MissingByte, wanted - filled);
-    LinearBlockStart = address;
-    LinearBlockLength = wanted;
+    LinearBlockOrigin = reinterpret_cast<uintptr_t>(LinearBlock) - address;
+    return address + wanted - 1;
 }
 
 }  // namespace
 
 uint8_t LinearBlock[LinearBlockSize];
-uint32_t LinearBlockStart = 0;
-uint32_t LinearBlockLength = 0;
+uintptr_t LinearBlockOrigin = reinterpret_cast<uintptr_t>(LinearBlock);
 
-uint8_t LinearMemoryMiss(uint32_t address) {
-    LoadBlock(address);
-    return LinearBlock[0];
-}
+// A run is the block that starts at `address`: what lies below it in memory
+// is never fetched, nor what lies past the scan's last address.
+uint32_t BeginLinearRun(uint32_t address) { return LoadBlock(address); }
 
 uint8_t ReadLinearByte(uint32_t address) { return LinearMemoryByte(address); }
 

@@ -1,22 +1,20 @@
 // Real-mode memory on Linux: a memory image file (ZEMBRIX_MEMORY) or /dev/mem,
-// read in blocks into one fixed buffer. A byte of the block at hand costs a
-// subtraction, a compare and a load; everything else lives out of line.
+// read a run at a time into one fixed buffer. A run is the block of up to
+// 64 KiB that starts at the address BeginLinearRun is given, never reaching
+// past the last address of the scan; a byte of it costs one load, found from
+// its address alone.
 #pragma once
 #include <stdint.h>
 
 constexpr uint32_t LinearBlockSize = 64 * 1024;
 extern uint8_t LinearBlock[LinearBlockSize];
-// Linear address of LinearBlock[0] and the number of bytes the block holds;
-// before the first read the block is empty, so the first read misses.
-extern uint32_t LinearBlockStart;
-extern uint32_t LinearBlockLength;
+// Where linear address 0 would lie if the whole address space were laid out
+// like the run at hand: the address of LinearBlock less the linear address of
+// its first byte.
+extern uintptr_t LinearBlockOrigin;
 
-// Loads the block that starts at `address` (opening the source the first time)
-// and gives the byte there.
-uint8_t LinearMemoryMiss(uint32_t address);
-
+// The byte at `address` of the run at hand (BeginLinearRun gave the run's last
+// address; the scan reads nothing outside it).
 inline uint8_t LinearMemoryByte(uint32_t address) {
-    uint32_t at = address - LinearBlockStart;
-    if (at < LinearBlockLength) return LinearBlock[at];
-    return LinearMemoryMiss(address);
+    return *reinterpret_cast<const uint8_t*>(LinearBlockOrigin + address);
 }

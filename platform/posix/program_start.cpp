@@ -1,6 +1,6 @@
 // Start-up on Linux: the program segment prefix and the environment block are
 // built from argv and environ, so the core reads them exactly as on MS-DOS,
-// and then the program runs.
+// and then the program runs, standard output with a buffer of its own.
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
@@ -18,6 +18,12 @@ constexpr int CommandLineTooLong = 1;
 
 uint8_t ProgramPrefix[256];
 uint8_t EnvironmentBlock[EnvironmentCapacity];
+
+// Standard output's buffer: once it has filled its first 128 bytes as on
+// MS-DOS, a file or a pipe is written 32 KiB at a time. A write costs Linux far
+// more than the bytes it carries, and nothing on Linux needs the small blocks.
+constexpr uint16_t StandardOutputCapacity = 32 * 1024;
+char StandardOutputBuffer[StandardOutputCapacity];
 
 // MS-DOS cannot hand a program more than 126 characters. Cutting a longer
 // Linux command line would make FENDRAK or MOSSIRK act on a shorter name than
@@ -66,5 +72,5 @@ int main(int argc, char** argv) {
     BuildEnvironmentBlock();
     signal(SIGINT, OnInterrupt);
     signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write, reported like any other
-    RunProgram(ProgramMain);
+    RunProgram(ProgramMain, StandardOutputBuffer, StandardOutputCapacity);
 }

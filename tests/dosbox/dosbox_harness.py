@@ -32,7 +32,8 @@ DosResult
     after       list of bytes, one per 'after' command
 
 run_dosbox(cases, programs_dir=None, start_datetime=None, extra_drives=None,
-           c_drive_files=None, timeout=120, image_drive=None) -> dict[name, DosResult]
+           c_drive_files=None, timeout=120, image_drive=None,
+           cpu=None) -> dict[name, DosResult]
     programs_dir    every *.COM in it is copied to C:\\BIN (on PATH).
     start_datetime  'YYYY-MM-DD HH:MM:SS' or a datetime: DOSBox starts on
                     that local time, its clock moved by the clock shim
@@ -46,6 +47,11 @@ run_dosbox(cases, programs_dir=None, start_datetime=None, extra_drives=None,
                     folders (None) created on C: before DOSBox starts.
     timeout         seconds for the whole run.  On expiry DOSBox's process
                     group is killed and DosBoxTimeout names the case that hung.
+    cpu             settings of DOSBox's [cpu] section that replace the
+                    defaults (core=auto, cputype=auto, cycles=max), e.g.
+                    {'core': 'normal', 'cycles': 'fixed 1000'}: with a fixed
+                    cycle rate the machine's time is proportional to the
+                    instructions executed.
 
 build_scrdump(out_dir) -> path of SCRDUMP.COM, rebuilt only when scrdump.S
     is newer.  run_dosbox builds it into a per-user temp cache by itself.
@@ -132,6 +138,9 @@ BASE_ENV = {
     'BLASTER': 'A220 I7 D1 H5 T6',
 }
 
+# The [cpu] section unless a run asks for other settings.
+CPU_DEFAULTS = {'core': 'auto', 'cputype': 'auto', 'cycles': 'max'}
+
 # mov ax,4C00h / int 21h
 _ZERO_COM = bytes.fromhex('b8004ccd21')
 
@@ -147,9 +156,7 @@ memsize=16
 [render]
 frameskip=0
 [cpu]
-core=auto
-cputype=auto
-cycles=max
+{cpu}
 [mixer]
 nosound=true
 [midi]
@@ -471,8 +478,13 @@ def _collect(out_dir, index, case):
 
 
 def run_dosbox(cases, programs_dir=None, start_datetime=None, extra_drives=None,
-               c_drive_files=None, timeout=120, image_drive=None):
+               c_drive_files=None, timeout=120, image_drive=None, cpu=None):
     cases = list(cases)
+    cpu_settings = dict(CPU_DEFAULTS)
+    for key, value in (cpu or {}).items():
+        if key not in CPU_DEFAULTS or not re.fullmatch(r'[A-Za-z0-9 _.-]+', str(value)):
+            raise DosBoxError(f'cpu: cannot set {key!r} to {value!r}')
+        cpu_settings[key] = value
     names = [c.name for c in cases]
     if len(set(names)) != len(names):
         raise DosBoxError(f'case names repeat: {names}')
@@ -521,7 +533,8 @@ def run_dosbox(cases, programs_dir=None, start_datetime=None, extra_drives=None,
             autoexec.append(f'imgmount {image[0]} "{image[1]}" -t floppy -fs fat')
         autoexec += ['c:', f'set PATH={DOS_PATH}', r'call C:\HARNESS\RUN.BAT', 'exit']
         conf = tmp / 'dosbox.conf'
-        conf.write_text(_CONF + '\n'.join(autoexec) + '\n')
+        cpu_section = '\n'.join(f'{key}={value}' for key, value in cpu_settings.items())
+        conf.write_text(_CONF.replace('{cpu}', cpu_section) + '\n'.join(autoexec) + '\n')
 
         env = dict(os.environ, SDL_VIDEODRIVER='dummy', SDL_AUDIODRIVER='dummy')
         env.update(clock)

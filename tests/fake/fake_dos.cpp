@@ -153,8 +153,17 @@ uint8_t EnvironmentByte(uint16_t offset) {
 
 void LinearReadsEndAt(uint32_t lastAddress) { Machine->linearReadsEnd = static_cast<long>(lastAddress); }
 
+uint32_t BeginLinearRun(uint32_t address) {
+    uint32_t first = address - address % Machine->linearRunSize;
+    Machine->linearRunFirst = first;
+    Machine->linearRunLast = first + (Machine->linearRunSize - 1);
+    return static_cast<uint32_t>(Machine->linearRunLast);
+}
+
 uint8_t ReadLinearByte(uint32_t address) {
     if (Machine->linearReadsEnd < 0) ++Machine->readsBeforeAnnouncement;
+    if (static_cast<long>(address) < Machine->linearRunFirst || static_cast<long>(address) > Machine->linearRunLast)
+        ++Machine->readsOutsideRun;
     Machine->memoryReads.push_back(address);
     return address < Machine->memory.size() ? Machine->memory[address] : 0xFF;
 }

@@ -19,6 +19,7 @@ struct FakeMachine {
     int hour = 14, minute = 5, second = 9, hundredths = 0;
     int secondsPerTimeRead = 0;            // the clock advances this much at each 2Ch
     std::vector<uint8_t> memory;           // linear address i; past the end reads FFh
+    uint32_t linearRunSize = 0x10000;      // memory is read in aligned runs of this many bytes
     uint16_t standardOutputInfo = 0x80D3;  // the console, as MS-DOS reports it
     bool deviceInfoFails = false;
     long standardOutputRoom = -1;          // bytes standard output takes before it is full; -1: no limit
@@ -38,6 +39,8 @@ struct FakeMachine {
     std::vector<uint32_t> memoryReads;     // addresses in the order they were read
     long linearReadsEnd = -1;              // the last address a scan announced; -1: none yet
     int readsBeforeAnnouncement = 0;       // memory reads made before that
+    long linearRunFirst = -1, linearRunLast = -1;  // the run of memory begun last; -1: none yet
+    int readsOutsideRun = 0;               // memory reads outside it
     int setDateRequests = 0;
     int exitCode = -1;
     int writeCalls = 0;                    // write requests on handle 1

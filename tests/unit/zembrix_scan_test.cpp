@@ -113,6 +113,33 @@ TEST(ScanMemory, OffsetsGoOutBeforeEachWord) {
     EXPECT_EQ(machine.writeCalls, 1);
 }
 
+TEST(ScanMemory, RunsOfMemoryChangeNothing) {
+    // The platform hands memory over in runs (64 KiB on MS-DOS): words that
+    // go on from one run into the next come out whole, a word cut at the end
+    // of the range still is not listed, and no byte is read outside its run.
+    const std::string hundred(100, 'x');
+    const std::string bytes = std::string("\0abcd\0Across-runs'\0", 19) + hundred + '\0' + "tail";
+    const uint32_t at = 0xFFFC;  // across the boundary at 10000 too
+    const uint32_t end = at + static_cast<uint32_t>(bytes.size()) - 1;
+    for (bool offsets : {true, false}) {
+        const int kept = offsets ? 71 : 79;
+        const std::string expected =
+            offsets ? Lines({"$0FFFC: abcd", "$10001: Across-runs'", "$1002B: " + hundred.substr(0, kept)})
+                    : Lines({"abcd", "Across-runs'", hundred.substr(0, kept)});
+        for (uint32_t runSize : {1u, 2u, 3u, 7u, 0x10000u}) {
+            FakeMachine memory = WithMemory(bytes, at);
+            memory.linearRunSize = runSize;
+            FakeMachine machine = Scan(memory, {static_cast<int32_t>(at), static_cast<int32_t>(end), 4, false, offsets});
+            const std::string what = "runs of " + std::to_string(runSize) + (offsets ? ", offsets" : "");
+            EXPECT_EQ(machine.output, expected) << what;
+            EXPECT_EQ(machine.readsOutsideRun, 0) << what;
+            std::vector<uint32_t> ascending;
+            for (uint32_t a = at; a <= end; ++a) ascending.push_back(a);
+            EXPECT_EQ(machine.memoryReads, ascending) << what;
+        }
+    }
+}
+
 TEST(HexText, EightUpperCaseDigitsOfThe32Bits) {
     const std::pair<int32_t, const char*> cases[] = {
         {0, "00000000"}, {-1, "FFFFFFFF"}, {0x1FF, "000001FF"}, {0xABCDEF, "00ABCDEF"},

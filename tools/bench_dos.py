@@ -1,0 +1,245 @@
+#!/usr/bin/env python3
+"""make bench, dos half: what ZEMBRIX.COM costs in emulated instructions under DOSBox.
+
+DOSBox runs with core=normal and a fixed cycle rate of N cycles per emulated
+millisecond, one instruction a cycle, so the machine's time is proportional to
+the instructions executed, and ZEMBRIX's own ELAPSED footer measures them:
+instructions = elapsed seconds x N x 1000. The footer counts in BIOS timer
+ticks (54.9 ms), which gives each figure a resolution of 54.9 x N instructions:
+the long runs take N = 1000, the start-up a slow N = 50.
+
+Runs (each DOSBox machine freshly started):
+  megabyte    ZEMBRIX /o 0 FFFFF > NUL               instructions per byte
+  start-up    ZEMBRIX /o 0 0 > NUL                   what a run costs before its scan
+  text        ZEMBRIX /o 30000 8FFFF > FILE          384 KiB of text-heavy memory
+  no lines    ZEMBRIX /o /m79 30000 8FFFF > FILE     the same reads, no result line
+The text is the start of the host bench's text-heavy image (Debian's license
+texts), put at 30000-8FFFF by a small loader (LOADTEXT.COM, assembled here):
+conventional memory that nothing else uses. A result line costs what the text
+run spends beyond its start-up and reading its bytes at the megabyte's rate
+(the letters of the words, short ones included, and writing the lines), per
+line; the run without lines tells how much of that is the writing.
+
+The results are checked byte for byte against the reference scan of the bytes
+that were in memory (tests/zembrix_texts.py): the text run's lines, and, with
+offsets, the scans of 20000-B7FFF (the text across five 64 KiB boundaries,
+free memory), C0000-C7FFF (video BIOS) and F0000-FFFFF (system BIOS) against
+a MEMDUMP.COM copy of the same machine taken just before. The rest holds what
+differs from what MEMDUMP saw: the running program and its name (below 20000,
+in the upper memory from C8000), the screen (B8000).
+
+The table goes to standard output and to build/bench/dos-results.md ($BENCH_DIR);
+the programs come from $SUITE_DOS_DIR (default build/dos). Exit code 1 when a
+result differs or a run fails.
+"""
+
+import concurrent.futures
+import datetime
+import os
+import re
+import shutil
+import sys
+import tempfile
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(ROOT / "tests"))
+sys.path.insert(0, str(ROOT / "tests" / "dosbox"))
+sys.path.insert(0, str(ROOT / "tools"))
+import bounded  # noqa: E402
+from bench import text_image  # noqa: E402
+from dosbox_harness import DosBoxError, DosCase, run_dosbox  # noqa: E402
+from memdump import case_files, checked_dump, dump_case  # noqa: E402
+from zembrix_texts import reference_scan  # noqa: E402
+
+DOS_DIR = Path(os.environ.get("SUITE_DOS_DIR", ROOT / "build" / "dos"))
+BENCH_DIR = Path(os.environ.get("BENCH_DIR", ROOT / "build" / "bench"))
+ZEMBRIX = DOS_DIR / "ZEMBRIX.COM"
+SIZE_LIMIT = 12288
+CYCLES = 1000           # cycles per emulated millisecond of the long runs
+START_UP_CYCLES = 50    # ... and of the start-up
+TICK_SECONDS = 65536 / 1193182
+MEGABYTE = 1 << 20
+TEXT_START, TEXT_END = 0x30000, 0x8FFFF
+GOALS = {"per byte": 6, "per line": 150}
+ELAPSED = re.compile(r"ELAPSED: (\d\d):(\d\d):(\d\d)\.(\d\d)")
+
+# LOADTEXT.COM: reads C:\TEXT.BIN into memory from 3000:0000 on, 32 KiB a
+# read, the segment 800h further each time, until the file ends or segment
+# 9000h is reached. Exit code 0, or 1 when the file cannot be opened or read.
+LOADER_SOURCE = """\
+        .code16
+        .text
+        .globl  _start
+_start:
+        movw    $0x3d00, %ax            # open for reading
+        movw    $name, %dx
+        int     $0x21
+        jc      fail
+        movw    %ax, %bx
+        movw    $0x3000, %si            # the segment of the next 32 KiB
+next:
+        movw    $0x8000, %cx
+        xorw    %dx, %dx
+        pushw   %ds
+        movw    %si, %ds
+        movb    $0x3f, %ah
+        int     $0x21
+        popw    %ds
+        jc      fail
+        addw    $0x800, %si
+        cmpw    %cx, %ax
+        jne     done                    # the file has ended
+        cmpw    $0x9000, %si
+        jb      next
+done:
+        movw    $0x4c00, %ax
+        int     $0x21
+fail:
+        movw    $0x4c01, %ax
+        int     $0x21
+name:
+        .asciz  "C:\\\\TEXT.BIN"
+"""
+
+
+def build_loader() -> bytes:
+    clang, lld = shutil.which("clang"), shutil.which("ld.lld")
+    if not clang or not lld:
+        sys.exit("clang and ld.lld are needed to build LOADTEXT.COM")
+    with tempfile.TemporaryDirectory() as work:
+        source, obj, com = Path(work) / "loadtext.S", Path(work) / "loadtext.o", Path(work) / "LOADTEXT.COM"
+        source.write_text(LOADER_SOURCE)
+        for argv in (
+            [clang, "--target=i386-unknown-none", "-m16", "-c", str(source), "-o", str(obj)],
+            [lld, "-m", "elf_i386", "--oformat=binary", "-Ttext=0x100", "-e", "_start", str(obj), "-o", str(com)],
+        ):
+            done = bounded.run(argv, timeout=120, capture_output=True, text=True)
+            if done.returncode:
+                sys.exit(f"building LOADTEXT.COM failed: {' '.join(argv)}\n{done.stdout}{done.stderr}")
+        return com.read_bytes()
+
+
+def elapsed_seconds(result, name) -> float:
+    for line in result.screen or []:
+        found = ELAPSED.search(line)
+        if found:
+            h, m, s, hundredths = map(int, found.groups())
+            return h * 3600 + m * 60 + s + hundredths / 100
+    raise DosBoxError(f"{name}: no ELAPSED footer on the screen:\n" + "\n".join(result.screen or []))
+
+
+def timed(name, command, to_file=False):
+    """A run whose footer is read off the screen; with to_file its results go
+    to a file on C: and come back as its stdout."""
+    return DosCase(name, command, stdout_to_file=to_file, capture_screen=True)
+
+
+def run(cases, cycles, files=None, timeout=280):
+    results = run_dosbox(cases, DOS_DIR, c_drive_files=files, timeout=timeout,
+                         cpu={"core": "normal", "cycles": f"fixed {cycles}"})
+    for case in cases:
+        if results[case.name].exit_code != 0:
+            raise DosBoxError(f"{case.command}: exit code {results[case.name].exit_code}")
+    return results
+
+
+def main():
+    if not ZEMBRIX.exists():
+        sys.exit(f"{ZEMBRIX} is missing: build it first (make dos)")
+    BENCH_DIR.mkdir(parents=True, exist_ok=True)
+    size = ZEMBRIX.stat().st_size
+    text = text_image()[:TEXT_END - TEXT_START + 1]
+    failures = []
+
+    range_text = f"{TEXT_START:X} {TEXT_END:X}"
+    files = dict(case_files(), **{"BIN/LOADTEXT.COM": build_loader(), "TEXT.BIN": text})
+    # Three machines at once: each one's time is its own instructions.
+    with concurrent.futures.ThreadPoolExecutor(3) as pool:
+        megabyte = pool.submit(run, [timed("megabyte", "ZEMBRIX /o 0 FFFFF > NUL")], CYCLES)
+        start_up = pool.submit(run, [timed("start-up", "ZEMBRIX /o 0 0 > NUL")], START_UP_CYCLES)
+        texts = pool.submit(run, [
+            DosCase("load", "LOADTEXT"),
+            dump_case("dump"),
+            DosCase("low", "ZEMBRIX /b 20000 B7FFF"),
+            DosCase("video bios", "ZEMBRIX /b C0000 C7FFF"),
+            DosCase("system bios", "ZEMBRIX /b F0000 FFFFF"),
+            timed("text", f"ZEMBRIX /o {range_text}", to_file=True),
+            timed("no lines", f"ZEMBRIX /o /m79 {range_text}", to_file=True),
+        ], CYCLES, files)
+        megabyte, start_up, texts = megabyte.result(), start_up.result(), texts.result()
+
+    memory = checked_dump(texts["dump"])
+    if memory[TEXT_START:TEXT_END + 1] != text:
+        failures.append("the text did not reach memory at 30000-8FFFF")
+    expected_words = reference_scan(text, TEXT_START, TEXT_END, offsets=False, base=TEXT_START)
+    # The lines the text run writes and the run without them does not.
+    lines = expected_words.count(b"\n")
+    if texts["text"].stdout != expected_words:
+        failures.append(f"text /o: {len(texts['text'].stdout)} bytes, not the reference scan's {len(expected_words)}")
+    expected_long = reference_scan(text, TEXT_START, TEXT_END, minimum=79, offsets=False, base=TEXT_START)
+    long_lines = expected_long.count(b"\n")
+    lines -= long_lines
+    if texts["no lines"].stdout != expected_long:
+        failures.append("text /o /m79: the results differ from the reference scan")
+    for name, start, end in (("low", 0x20000, 0xB7FFF), ("video bios", 0xC0000, 0xC7FFF),
+                             ("system bios", 0xF0000, 0xFFFFF)):
+        if texts[name].stdout != reference_scan(memory, start, end):
+            failures.append(f"{name} {start:05X}-{end:05X}: the results differ from the reference scan")
+
+    def instructions(result, name, cycles=CYCLES):
+        return round(elapsed_seconds(result, name) * cycles * 1000)
+
+    mega = instructions(megabyte["megabyte"], "megabyte")
+    start = instructions(start_up["start-up"], "start-up", START_UP_CYCLES)
+    with_lines = instructions(texts["text"], "text")
+    without = instructions(texts["no lines"], "no lines")
+    scan_per_byte = (mega - start) / MEGABYTE
+    figures = {
+        "per byte": mega / MEGABYTE,
+        # What the text run spends beyond its start-up and the reading of
+        # its bytes at the megabyte's rate: the words' letters, the lines.
+        "per line": (with_lines - start - len(text) * scan_per_byte) / lines,
+    }
+    writing = (with_lines - without) / lines
+    tick, slow_tick = TICK_SECONDS * CYCLES * 1000, TICK_SECONDS * START_UP_CYCLES * 1000
+
+    table = [
+        f"ZEMBRIX.COM, {size} bytes, in DOSBox with core=normal and cycles=fixed N"
+        f" ({datetime.date.today().isoformat()}): instructions = ELAPSED x N x 1000.",
+        "",
+        "| run | N | instructions (± a timer tick) | bytes | lines |",
+        "|---|--:|--:|--:|--:|",
+        f"| `ZEMBRIX /o 0 FFFFF > NUL` | {CYCLES} | {mega / 1e6:.2f} M (± {tick / 1e3:.0f} k) | {MEGABYTE} | |",
+        f"| `ZEMBRIX /o 0 0 > NUL` (start-up) | {START_UP_CYCLES} | {start / 1e3:.1f} k (± {slow_tick / 1e3:.1f} k) "
+        "| 1 | |",
+        f"| `ZEMBRIX /o {range_text} > FILE` (text) | {CYCLES} | {with_lines / 1e6:.2f} M (± {tick / 1e3:.0f} k) "
+        f"| {len(text)} | {lines + long_lines} |",
+        f"| `ZEMBRIX /o /m79 {range_text} > FILE` (the same, no lines) | {CYCLES} | {without / 1e6:.2f} M "
+        f"(± {tick / 1e3:.0f} k) | {len(text)} | {long_lines} |",
+        "",
+        "| figure | from the runs | instructions |",
+        "|---|---|--:|",
+        f"| per byte | megabyte / {MEGABYTE} | {figures['per byte']:.2f} |",
+        f"| per byte of the scan | (megabyte - start-up) / {MEGABYTE} | {scan_per_byte:.2f} |",
+        f"| per result line | (text - start-up - {len(text)} x scan per byte) / {lines} | {figures['per line']:.1f} |",
+        f"| ... of which writing it | (text - no lines) / {lines} | {writing:.1f} |",
+        "",
+        "| goal | at most | measured | met |",
+        "|---|--:|--:|---|",
+    ]
+    for goal, limit in GOALS.items():
+        table.append(f"| instructions {goal} | {limit} | {figures[goal]:.2f} | {'yes' if figures[goal] <= limit else 'NO'} |")
+    table.append(f"| ZEMBRIX.COM bytes | {SIZE_LIMIT} | {size} | {'yes' if size <= SIZE_LIMIT else 'NO'} |")
+    table.append(f"| results as the reference scan | | | {'yes' if not failures else 'NO'} |")
+    report = "\n".join(table) + "\n"
+    (BENCH_DIR / "dos-results.md").write_text(report)
+    print(report)
+    print(f"(also in {BENCH_DIR / 'dos-results.md'})")
+    for failure in failures:
+        print(f"FAILED: {failure}", file=sys.stderr)
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
