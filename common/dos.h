@@ -45,17 +45,16 @@ constexpr int CommandTailCapacity = 126;
 // A byte of the environment block: "NAME=value" entries, each ending in a zero
 // byte, the block ending in an empty entry.
 uint8_t EnvironmentByte(uint16_t offset);
-// Told before a scan reads memory: no address above `lastAddress` will be
-// read. A platform that fetches memory ahead in blocks stops there, so it
-// never touches what lies beyond the range (a hole, a device's registers).
-void LinearReadsEndAt(uint32_t lastAddress);
-// The reads themselves come in runs of addresses, through two primitives that
+// Real-mode memory is read in runs of addresses, through two primitives that
 // the platform's linear_read.h declares, or defines inline where a byte must
 // cost a single load (the dos platform):
-//   uint32_t BeginLinearRun(uint32_t address)  makes the run that holds
-//       `address` the one read, and gives the run's last address;
-//   uint8_t ReadLinearByte(uint32_t address)   the byte at a 20-bit linear
-//       address inside the run begun last.
+//   uint32_t BeginLinearRun(uint32_t address, uint32_t lastAddress)
+//       makes the run that holds `address` the one read and gives the run's
+//       last address, never above `lastAddress`, the last one the scan will
+//       read: a platform that fetches memory ahead stops there, so it never
+//       touches what lies beyond the range (a hole, a device's registers);
+//   uint8_t ReadLinearByte(uint32_t address)
+//       the byte at a 20-bit linear address inside the run begun last.
 
 // ---- services built on them ---------------------------------------------------
 

@@ -66,7 +66,6 @@ void ScanMemory(int32_t startAddress, int32_t endAddress, int16_t minimumLength,
     const CharClasses classes = BuildClasses(scandinavianMode);
     if (startAddress > endAddress) return;
     const uint32_t end = static_cast<uint32_t>(endAddress);
-    LinearReadsEndAt(end);
 
     // A word longer than this keeps its run open but stores nothing more.
     // Every character of a word is stored, those past the kept ones in the
@@ -78,8 +77,7 @@ void ScanMemory(int32_t startAddress, int32_t endAddress, int16_t minimumLength,
     uint32_t n = 0;
     uint32_t a = static_cast<uint32_t>(startAddress);
     for (;;) {
-        uint32_t last = BeginLinearRun(a);
-        if (last > end) last = end;
+        const uint32_t last = BeginLinearRun(a, end);
         // The bytes from a to last, the address of each being past + i: i
         // counts up to 0, so one register is both the index and the count.
         const uint32_t past = last + 1;

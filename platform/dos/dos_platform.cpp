@@ -55,9 +55,6 @@ uint8_t EnvironmentByte(uint16_t offset) {
 
 uint32_t LinearRunBase;
 
-// Each byte is read where it lies, nothing ahead.
-void LinearReadsEndAt(uint32_t) {}
-
 void DosStart() {
     RunProgram(ProgramMain);
 }

@@ -11,13 +11,14 @@
 extern uint32_t LinearRunBase;
 
 // Makes the run that holds `address` the one ReadLinearByte reads, and gives
-// its last address: the run ends where the 64 KiB of one segment do.
-inline uint32_t BeginLinearRun(uint32_t address) {
+// its last address: the run ends where the 64 KiB of one segment do, or at
+// lastAddress. Each byte is read where it lies, nothing ahead.
+inline uint32_t BeginLinearRun(uint32_t address, uint32_t lastAddress) {
     uint32_t base = address & 0xF0000;
     LinearRunBase = base;
     // The memory clobber keeps every read of the run behind the load of GS.
     asm volatile("movw %w0, %%gs" : : "r"(static_cast<uint16_t>(base >> 4)) : "memory");
-    return base + 0xFFFF;
+    return base + 0xFFFF < lastAddress ? base + 0xFFFF : lastAddress;
 }
 
 // The byte at a linear address inside the run begun last.

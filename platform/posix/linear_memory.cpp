@@ -1,9 +1,11 @@
 // Real-mode memory on Linux: byte i of the source is linear address i. The
 // source is the file ZEMBRIX_MEMORY names (a memory image), else /dev/mem. It
 // is opened at the first read, when the scan starts, and read in blocks into
-// one fixed buffer, so the memory used does not grow with the range. A block
-// never reaches past the last address of the scan: what lies beyond may be a
-// hole that cannot be read, or a device whose registers must not be touched.
+// one fixed buffer, so the memory used does not grow with the range. A run is
+// the block of up to 64 KiB that starts at the address BeginLinearRun is
+// given, never reaching past the last address of the scan: what lies beyond
+// may be a hole that cannot be read, or a device whose registers must not be
+// touched. A byte of the run costs one load, found from its address alone.
 //
 // When the source cannot be used the run ends with a message on the console
 // and an MS-DOS error code as exit code:
@@ -13,7 +15,6 @@
 //      terminal (anything that is neither a file nor a seekable device)
 //   30 read fault: a read of the range failed
 // Results found before the failure reach standard output first.
-#include "linear_memory.h"
 #include "linear_read.h"
 
 #include <errno.h>
@@ -30,13 +31,17 @@
 
 namespace {
 
-constexpr uint32_t LastLinearAddress = 0xFFFFF;  // 20-bit linear addresses
+constexpr uint32_t LinearBlockSize = 64 * 1024;
 constexpr uint8_t MissingByte = 0xFF;  // what a bus with nothing on it reads
 constexpr const char* DeviceMemory = "/dev/mem";
 
 const char* SourceName = nullptr;
 int Source = -1;
-uint32_t LastAddress = LastLinearAddress;
+uint8_t LinearBlock[LinearBlockSize];
+// Where linear address 0 would lie if the whole address space were laid out
+// like the run at hand: the address of LinearBlock less the linear address of
+// its first byte.
+uintptr_t LinearBlockOrigin = reinterpret_cast<uintptr_t>(LinearBlock);
 
 void WriteConsole(const char* text) {
     size_t left = strlen(text);
@@ -93,12 +98,11 @@ void OpenSource() {
     Source = fd;
 }
 
-// Reads the block that starts at `address`, up to the last address of the
-// scan; bytes past the end of the source read as FFh. Gives the block's last
-// address.
-uint32_t LoadBlock(uint32_t address) {
+// Reads the block that starts at `address`, up to `last`; bytes past the end
+// of the source read as FFh. Gives the block's last address.
+uint32_t LoadBlock(uint32_t address, uint32_t last) {
     if (Source < 0) OpenSource();
-    uint32_t last = address <= LastAddress ? LastAddress : address;
+    if (last < address) last = address;
     uint32_t wanted = last - address + 1 < LinearBlockSize ? last - address + 1 : LinearBlockSize;
     uint32_t filled = 0;
     while (filled < wanted) {
@@ -115,15 +119,6 @@ uint32_t LoadBlock(uint32_t address) {
 
 }  // namespace
 
-uint8_t LinearBlock[LinearBlockSize];
-uintptr_t LinearBlockOrigin = reinterpret_cast<uintptr_t>(LinearBlock);
+uint32_t BeginLinearRun(uint32_t address, uint32_t lastAddress) { return LoadBlock(address, lastAddress); }
 
-// A run is the block that starts at `address`: what lies below it in memory
-// is never fetched, nor what lies past the scan's last address.
-uint32_t BeginLinearRun(uint32_t address) { return LoadBlock(address); }
-
-uint8_t ReadLinearByte(uint32_t address) { return LinearMemoryByte(address); }
-
-void LinearReadsEndAt(uint32_t lastAddress) {
-    LastAddress = lastAddress < LastLinearAddress ? lastAddress : LastLinearAddress;
-}
+uint8_t ReadLinearByte(uint32_t address) { return *reinterpret_cast<const uint8_t*>(LinearBlockOrigin + address); }

@@ -5,9 +5,9 @@
 #include <stdint.h>
 
 // Makes the run of addresses that holds `address` ready for ReadLinearByte and
-// gives the run's last address. On Linux the run is the block read from
-// `address` on (linear_memory.h).
-uint32_t BeginLinearRun(uint32_t address);
+// gives the run's last address, never above lastAddress. On Linux the run is
+// the block read from `address` on (linear_memory.cpp).
+uint32_t BeginLinearRun(uint32_t address, uint32_t lastAddress);
 
 // The byte at a 20-bit linear address inside the run begun last.
 uint8_t ReadLinearByte(uint32_t address);

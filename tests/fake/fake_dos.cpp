@@ -151,12 +151,12 @@ uint8_t EnvironmentByte(uint16_t offset) {
     return 0;
 }
 
-void LinearReadsEndAt(uint32_t lastAddress) { Machine->linearReadsEnd = static_cast<long>(lastAddress); }
-
-uint32_t BeginLinearRun(uint32_t address) {
+uint32_t BeginLinearRun(uint32_t address, uint32_t lastAddress) {
+    Machine->linearReadsEnd = static_cast<long>(lastAddress);
     uint32_t first = address - address % Machine->linearRunSize;
+    uint32_t last = first + (Machine->linearRunSize - 1);
     Machine->linearRunFirst = first;
-    Machine->linearRunLast = first + (Machine->linearRunSize - 1);
+    Machine->linearRunLast = last < lastAddress ? last : lastAddress;
     return static_cast<uint32_t>(Machine->linearRunLast);
 }
 

@@ -37,7 +37,7 @@ struct FakeMachine {
     std::vector<std::string> changed;      // paths of change-directory requests
     std::vector<int> selectedDrives;
     std::vector<uint32_t> memoryReads;     // addresses in the order they were read
-    long linearReadsEnd = -1;              // the last address a scan announced; -1: none yet
+    long linearReadsEnd = -1;              // the last address a scan announced with its run; -1: none yet
     int readsBeforeAnnouncement = 0;       // memory reads made before that
     long linearRunFirst = -1, linearRunLast = -1;  // the run of memory begun last; -1: none yet
     int readsOutsideRun = 0;               // memory reads outside it
