@@ -37,18 +37,15 @@ import concurrent.futures
 import datetime
 import os
 import re
-import shutil
 import sys
-import tempfile
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "tests"))
 sys.path.insert(0, str(ROOT / "tests" / "dosbox"))
 sys.path.insert(0, str(ROOT / "tools"))
-import bounded  # noqa: E402
 from bench import text_image  # noqa: E402
-from dosbox_harness import DosBoxError, DosCase, run_dosbox  # noqa: E402
+from dosbox_harness import DosBoxError, DosCase, build_com, run_dosbox  # noqa: E402
 from memdump import case_files, checked_dump, dump_case  # noqa: E402
 from zembrix_texts import reference_scan  # noqa: E402
 
@@ -104,20 +101,11 @@ name:
 
 
 def build_loader() -> bytes:
-    clang, lld = shutil.which("clang"), shutil.which("ld.lld")
-    if not clang or not lld:
-        sys.exit("clang and ld.lld are needed to build LOADTEXT.COM")
-    with tempfile.TemporaryDirectory() as work:
-        source, obj, com = Path(work) / "loadtext.S", Path(work) / "loadtext.o", Path(work) / "LOADTEXT.COM"
+    source = BENCH_DIR / "loadtext.S"
+    # Written only when it changed, so that the built program stays current.
+    if not source.exists() or source.read_text() != LOADER_SOURCE:
         source.write_text(LOADER_SOURCE)
-        for argv in (
-            [clang, "--target=i386-unknown-none", "-m16", "-c", str(source), "-o", str(obj)],
-            [lld, "-m", "elf_i386", "--oformat=binary", "-Ttext=0x100", "-e", "_start", str(obj), "-o", str(com)],
-        ):
-            done = bounded.run(argv, timeout=120, capture_output=True, text=True)
-            if done.returncode:
-                sys.exit(f"building LOADTEXT.COM failed: {' '.join(argv)}\n{done.stdout}{done.stderr}")
-        return com.read_bytes()
+    return Path(build_com(source, "LOADTEXT.COM", BENCH_DIR)).read_bytes()
 
 
 def elapsed_seconds(result, name) -> float:

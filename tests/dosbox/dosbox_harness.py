@@ -53,8 +53,12 @@ run_dosbox(cases, programs_dir=None, start_datetime=None, extra_drives=None,
                     cycle rate the machine's time is proportional to the
                     instructions executed.
 
-build_scrdump(out_dir) -> path of SCRDUMP.COM, rebuilt only when scrdump.S
-    is newer.  run_dosbox builds it into a per-user temp cache by itself.
+build_com(source, name, out_dir=None) -> path of out_dir/name, a .COM
+    program assembled from source (clang -m16, ld.lld at 100h, entry
+    _start), rebuilt only when source is newer; out_dir defaults to a
+    per-user temp cache.
+build_scrdump(out_dir) -> path of SCRDUMP.COM, built so from scrdump.S.
+    run_dosbox builds it into the cache by itself.
 build_runwith(out_dir) -> path of RUNWITH.COM (runwith.S), the same way:
     RUNWITH [/C | /R:FILE] D:\\PATH\\PROG.COM [tail] runs the program with
     standard output closed (/C) or on FILE opened for reading only (/R:FILE)
@@ -104,7 +108,6 @@ DOSBox facts the results depend on
   is N+1 bytes, cluster chain length is N bytes").
 """
 
-import datetime as _dt
 import os
 import re
 import shutil
@@ -226,9 +229,10 @@ def _need(tool, why):
     return path
 
 
-def _build_com(source, name, out_dir):
+def build_com(source, name, out_dir=None):
     """Assemble source into out_dir/name unless that is current."""
-    out_dir = Path(out_dir)
+    source = Path(source)
+    out_dir = Path(out_dir) if out_dir is not None else _default_cache()
     out_dir.mkdir(parents=True, exist_ok=True)
     com = out_dir / name
     if com.exists() and com.stat().st_mtime >= source.stat().st_mtime:
@@ -262,12 +266,12 @@ def _build_com(source, name, out_dir):
 
 def build_scrdump(out_dir):
     """Assemble scrdump.S into out_dir/SCRDUMP.COM unless that is current."""
-    return _build_com(SCRDUMP_SOURCE, 'SCRDUMP.COM', out_dir)
+    return build_com(SCRDUMP_SOURCE, 'SCRDUMP.COM', out_dir)
 
 
 def build_runwith(out_dir):
     """Assemble runwith.S into out_dir/RUNWITH.COM unless that is current."""
-    return _build_com(RUNWITH_SOURCE, 'RUNWITH.COM', out_dir)
+    return build_com(RUNWITH_SOURCE, 'RUNWITH.COM', out_dir)
 
 
 def _mtools_env():
@@ -510,7 +514,7 @@ def run_dosbox(cases, programs_dir=None, start_datetime=None, extra_drives=None,
 
     argv = [_need('dosbox', 'to run DOS programs')]
     with _BUILD_LOCK:
-        helpers = {name: _build_com(source, name, _default_cache())
+        helpers = {name: build_com(source, name, _default_cache())
                    for name, source in HELPERS.items()}
         clock = {} if start_datetime is None else clock_env(start=start_datetime)
 

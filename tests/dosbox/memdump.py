@@ -7,12 +7,9 @@ dump_case(name) -> a DosCase whose stdout is the 1 MiB (00000 to FFFFF).
 dump_dosbox_memory(**run_dosbox_arguments) -> the 1 MiB of one fresh DOSBox.
 """
 
-import shutil
-import tempfile
 from pathlib import Path
 
-from dosbox_harness import DosBoxError, DosCase, run_dosbox
-import bounded  # noqa: E402  (on the path once the harness is in)
+from dosbox_harness import DosBoxError, DosCase, build_com, run_dosbox
 
 HERE = Path(__file__).resolve().parent
 SOURCE = HERE / "memdump.S"
@@ -20,19 +17,7 @@ MEGABYTE = 1 << 20
 
 
 def build_memdump() -> bytes:
-    clang, lld = shutil.which("clang"), shutil.which("ld.lld")
-    if not clang or not lld:
-        raise DosBoxError("clang and ld.lld are needed to build MEMDUMP.COM")
-    with tempfile.TemporaryDirectory() as work:
-        obj, com = Path(work) / "memdump.o", Path(work) / "MEMDUMP.COM"
-        for argv in (
-            [clang, "--target=i386-unknown-none", "-m16", "-c", str(SOURCE), "-o", str(obj)],
-            [lld, "-m", "elf_i386", "--oformat=binary", "-Ttext=0x100", "-e", "_start", str(obj), "-o", str(com)],
-        ):
-            done = bounded.run(argv, timeout=120, capture_output=True, text=True)
-            if done.returncode:
-                raise DosBoxError(f"building MEMDUMP.COM failed: {' '.join(argv)}\n{done.stdout}{done.stderr}")
-        return com.read_bytes()
+    return Path(build_com(SOURCE, "MEMDUMP.COM")).read_bytes()
 
 
 def case_files() -> dict:
