@@ -15,12 +15,12 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from dist_build import HOST_DIR, ROOT, TOOLS  # noqa: E402
 import bounded  # noqa: E402
+from clock_privilege import without_sys_time  # noqa: E402
 import dircmds_texts  # noqa: E402
 import kalvorn_texts  # noqa: E402
 import zembrix_texts  # noqa: E402
 
 PREFIX = "/usr/local"
-NO_CLOCK = ["setpriv", "--inh-caps=-sys_time", "--bounding-set=-sys_time"]
 # program: (what its help writes to standard output, to standard error)
 HELP = {
     "fendrak": (dircmds_texts.FENDRAK_HELP, b""),
@@ -88,7 +88,7 @@ class InstalledTree(unittest.TestCase):
             with self.subTest(program):
                 argv = [str(self.base / "bin" / program)]
                 # The help sets nothing; KALVORN runs without the right to set the clock all the same.
-                done = bounded.run((NO_CLOCK if program == "kalvorn" else []) + argv, timeout=30,
+                done = bounded.run(without_sys_time(argv) if program == "kalvorn" else argv, timeout=30,
                                    capture_output=True, env=env, stdin=subprocess.DEVNULL)
                 self.assertEqual((done.returncode, done.stdout, done.stderr), (0, stdout, stderr))
 

@@ -25,12 +25,11 @@ import bounded  # noqa: E402
 import dircmds_texts as dircmds  # noqa: E402
 import kalvorn_texts as kalvorn  # noqa: E402
 import zembrix_texts as zembrix  # noqa: E402
+from clock_privilege import without_sys_time  # noqa: E402
 from clock_shim import clock_env  # noqa: E402
 from suite_texts import HOST_DIR  # noqa: E402
 
 TIMEOUT = 20
-CAP_SYS_TIME = 25
-DROP_SYS_TIME = ["setpriv", "--inh-caps=-sys_time", "--bounding-set=-sys_time"]
 PAGE = os.sysconf("SC_PAGE_SIZE")
 MOUNT_REFUSED = 125  # the full-filesystem script's own exit code
 
@@ -167,13 +166,6 @@ FAULTS = [
 ]
 
 
-def holds_sys_time() -> bool:
-    for line in Path("/proc/self/status").read_text().splitlines():
-        if line.startswith("CapEff:"):
-            return bool(int(line.split()[1], 16) >> CAP_SYS_TIME & 1)
-    return True
-
-
 class OutputFaults(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -182,8 +174,6 @@ class OutputFaults(unittest.TestCase):
         image.write_bytes(IMAGE)
         cls.env = {k: v for k, v in os.environ.items() if k != "OS"}
         cls.env.update(clock_env(frozen="2003-12-11 14:05:09", tz="UTC"), ZEMBRIX_MEMORY=str(image))
-        # KALVORN +1 asks for the date to be set: the system must refuse.
-        cls.prefix = DROP_SYS_TIME if holds_sys_time() else []
 
     @classmethod
     def tearDownClass(cls):
@@ -198,7 +188,8 @@ class OutputFaults(unittest.TestCase):
 
     def check(self, fault, run, folder):
         (folder / "My dir").mkdir()
-        command = [*self.prefix, str(HOST_DIR / run.program), *run.args]
+        # KALVORN +1 asks for the date to be set: the system must refuse.
+        command = without_sys_time([str(HOST_DIR / run.program), *run.args])
         code, reached, console = fault.attach(self, command, self.env, folder)
         fits = len(run.out) <= fault.free
         failed = run.console if run.console_failed is None else run.console_failed

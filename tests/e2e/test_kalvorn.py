@@ -14,25 +14,17 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 from kalvorn_texts import FIXED_RUNS, moved  # noqa: E402
 import bounded  # noqa: E402
+from clock_privilege import DROP_SYS_TIME, holds_sys_time, without_sys_time  # noqa: E402
 from clock_shim import clock_env  # noqa: E402
 from suite_texts import HOST_DIR  # noqa: E402
 
 KALVORN = HOST_DIR / "kalvorn"
-CAP_SYS_TIME = 25
-DROP_SYS_TIME = ["setpriv", "--inh-caps=-sys_time", "--bounding-set=-sys_time"]
-
-
-def holds_sys_time() -> bool:
-    for line in Path("/proc/self/status").read_text().splitlines():
-        if line.startswith("CapEff:"):
-            return bool(int(line.split()[1], 16) >> CAP_SYS_TIME & 1)
-    return True
 
 
 def run(args, env=None, stdout=subprocess.PIPE, unprivileged=False):
     command = [str(KALVORN), *args]
-    if unprivileged and holds_sys_time():
-        command = DROP_SYS_TIME + command
+    if unprivileged:
+        command = without_sys_time(command)
     environment = {k: v for k, v in os.environ.items() if k != "OS"}
     environment.update(env or {})
     return bounded.run(command, timeout=10, env=environment, stdout=stdout, stderr=subprocess.PIPE)
