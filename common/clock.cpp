@@ -11,21 +11,6 @@ namespace {
 // never fill them.
 constexpr int TimeFieldCapacity = 2;
 
-constexpr double TwoPower31 = 2147483648.0;
-constexpr double TwoPower52 = 4503599627370496.0;
-
-// The whole part, toward zero, over the whole range of a double and without
-// 64-bit integers: below 2^31 one conversion does it, from 2^52 on every value
-// is already whole, and in between the high and low halves are cut apart.
-double WholePartOfAnyDouble(double x) {
-    double magnitude = x < 0 ? -x : x;
-    if (magnitude < TwoPower31) return static_cast<double>(static_cast<int32_t>(x));
-    if (!(magnitude < TwoPower52)) return x;  // whole already, or not a number
-    double high = static_cast<double>(static_cast<int32_t>(magnitude / TwoPower31)) * TwoPower31;
-    double whole = high + static_cast<double>(static_cast<int32_t>(magnitude - high));
-    return x < 0 ? -whole : whole;
-}
-
 Str255 TwoDigits(int value) {
     Str255 field;
     field.length = 0;
@@ -36,11 +21,10 @@ Str255 TwoDigits(int value) {
 
 }  // namespace
 
-double CurrentTimeSeconds() {
+ClockReal CurrentTimeSeconds() {
     DosTime now = DosGetTime();
-    return ((static_cast<double>(now.hour) * 3600 + static_cast<double>(now.minute) * 60) +
-            static_cast<double>(now.second)) +
-           static_cast<double>(now.hundredths) / 100;
+    return WholeSeconds((int32_t{now.hour} * 3600 + int32_t{now.minute} * 60) + now.second) +
+           ClockReal{now.hundredths};
 }
 
 Str255 DateText() {
@@ -58,11 +42,13 @@ Str255 TimeText() {
     return text;
 }
 
-double RealQuotient(double x, double y) {
-    if (y == 0) y = 1;
-    return WholePartOfAnyDouble(x / y);
+// Both are held in hundredths, so the quotient of the two counts is x / y itself.
+ClockReal RealQuotient(ClockReal x, ClockReal y) {
+    if (y.hundredths == 0) y = WholeSeconds(1);
+    return WholeSeconds(x.hundredths / y.hundredths);
 }
 
-double RealRemainder(double x, double y) {
-    return WholePartOfAnyDouble(x - RealQuotient(x, y) * y);
+ClockReal RealRemainder(ClockReal x, ClockReal y) {
+    ClockReal rest = x - ClockReal{WholePart(RealQuotient(x, y)) * y.hundredths};
+    return WholeSeconds(WholePart(rest));
 }

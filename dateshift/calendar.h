@@ -5,7 +5,10 @@
 #pragma once
 #include <stdint.h>
 
-double DateToDayNumber(int16_t year, int16_t month, int16_t day);
-void DayNumberToDate(double dayNumber, int16_t& year, int16_t& month, int16_t& day);
+// A day number is a whole number of days, so it is held as an integer.
+using DayNumber = int32_t;
+
+DayNumber DateToDayNumber(int16_t year, int16_t month, int16_t day);
+void DayNumberToDate(DayNumber dayNumber, int16_t& year, int16_t& month, int16_t& day);
 // 0 is Sunday ... 6 Saturday.
-int16_t DayOfWeek(double dayNumber);
+int16_t DayOfWeek(DayNumber dayNumber);

@@ -75,12 +75,12 @@ int16_t ReadDayCount(Str255 text) {
     return static_cast<int16_t>(number.value);
 }
 
-double CurrentDayNumber() {
+DayNumber CurrentDayNumber() {
     DosDate today = DosGetDate();
     return DateToDayNumber(today.year, today.month, today.day);
 }
 
-void WriteDateLine(Str255 caption, double dayNumber) {
+void WriteDateLine(Str255 caption, DayNumber dayNumber) {
     int16_t year, month, day;
     DayNumberToDate(dayNumber, year, month, day);
     Str255 line = caption;
@@ -90,10 +90,10 @@ void WriteDateLine(Str255 caption, double dayNumber) {
 }
 
 void AdvanceDate(int16_t days) {
-    double today = CurrentDayNumber();
+    DayNumber today = CurrentDayNumber();
     WriteDateLine(Text("The current date is "), today);
     int16_t year, month, day;
-    DayNumberToDate(static_cast<double>(days) + today, year, month, day);
+    DayNumberToDate(days + today, year, month, day);
     if (DosSetDate(year, static_cast<uint8_t>(month), static_cast<uint8_t>(day)) == 0)
         WriteDateLine(Text("Has been updated to "), CurrentDayNumber());
     else

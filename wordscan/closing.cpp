@@ -7,19 +7,13 @@
 
 namespace {
 
-constexpr double SecondsPerDay = 86400;
+constexpr ClockReal OneDay = WholeSeconds(86400);
 constexpr uint8_t ConsoleDeviceBits = DeviceBit | ConsoleOutputBit;
 
-// Two decimal digits: the quotient by 10, then the remainder.
-void WriteTwoDigits(double field) {
-    WriteInt(Console, static_cast<int32_t>(RealQuotient(field, 10)));
-    WriteInt(Console, static_cast<int32_t>(RealRemainder(field, 10)));
-}
-
-// The nearest whole number, a half counting upwards.
-double Rounded(double x) {
-    double whole = RealQuotient(x + 0.5, 1);
-    return whole > x + 0.5 ? whole - 1 : whole;
+// Two decimal digits of a whole number: the quotient by 10, then the remainder.
+void WriteTwoDigits(ClockReal field) {
+    WriteInt(Console, WholePart(RealQuotient(field, WholeSeconds(10))));
+    WriteInt(Console, WholePart(RealRemainder(field, WholeSeconds(10))));
 }
 
 }  // namespace
@@ -41,24 +35,26 @@ void WriteDateStamp() {
     Write(Console, TimeText());
 }
 
-void WriteElapsed(double startSeconds) {
-    // Both readings are whole hundredths, so counting hundredths is exact.
-    double hundredths = Rounded((CurrentTimeSeconds() - startSeconds) * 100);
+void WriteElapsed(ClockReal startSeconds) {
+    // Both readings are whole hundredths, so their difference is exact: it is
+    // the elapsed time to the nearest hundredth already.
+    ClockReal elapsed = CurrentTimeSeconds() - startSeconds;
     Write(Console, "ELAPSED: ");
     // A run that crossed midnight began on the day before.
-    if (hundredths < 0) hundredths += SecondsPerDay * 100;
-    double seconds = RealQuotient(hundredths, 100);
-    WriteTwoDigits(RealQuotient(seconds, 3600));
+    if (elapsed < ClockReal{0}) elapsed = elapsed + OneDay;
+    ClockReal seconds = RealQuotient(elapsed, WholeSeconds(1));
+    WriteTwoDigits(RealQuotient(seconds, WholeSeconds(3600)));
     Write(Console, ":");
-    double rest = RealRemainder(seconds, 3600);
-    WriteTwoDigits(RealQuotient(rest, 60));
+    ClockReal rest = RealRemainder(seconds, WholeSeconds(3600));
+    WriteTwoDigits(RealQuotient(rest, WholeSeconds(60)));
     Write(Console, ":");
-    WriteTwoDigits(RealRemainder(rest, 60));
+    WriteTwoDigits(RealRemainder(rest, WholeSeconds(60)));
     Write(Console, ".");
-    WriteTwoDigits(RealRemainder(hundredths, 100));
+    // The fraction of the last second, as a whole number of hundredths.
+    WriteTwoDigits(WholeSeconds((elapsed - seconds).hundredths));
 }
 
-void WriteClosingMessages(double startSeconds) {
+void WriteClosingMessages(ClockReal startSeconds) {
     if (PIPEDOFN()) WriteLine(Console, "The output has been written to the redirected destination");
     WriteLn(Console);
     Write(Console, " ");

@@ -3,6 +3,7 @@
 #pragma once
 #include <stdint.h>
 
+#include "clock.h"
 #include "runtime.h"
 #include "str255.h"
 
@@ -15,7 +16,7 @@ extern bool ScandinavianMode;
 extern bool ShowOffsets;
 extern Str255 StartAddressText;
 extern Str255 EndAddressText;
-extern double StartSeconds;
+extern ClockReal StartSeconds;
 
 // Everything but the results: opened on the console device, so that it reaches
 // the screen wherever standard output has been sent.

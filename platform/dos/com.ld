@@ -22,7 +22,12 @@ SECTIONS
     . += StackSize;
     StackTop = .;
     ProgramParagraphs = (StackTop + 15) / 16;
+    /* The block's size in KiB, as the two digits of the refusal that names it. */
+    ProgramKiB = (ProgramParagraphs + 63) / 64;
+    ProgramKiBTens = 0x30 + ProgramKiB / 10;
+    ProgramKiBUnits = 0x30 + ProgramKiB % 10;
     /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) }
 }
 
 ASSERT(StackTop <= 0xFFF0, "the program does not fit its 64 KiB segment")
+ASSERT(ProgramKiB >= 10, "the memory refusal writes the block size as two digits")

@@ -1,11 +1,56 @@
 # Start-up of a .COM program. MS-DOS enters at 100h with CS = DS = ES = SS =
-# the program segment prefix and all memory given to the program.
+# the program segment prefix and the largest free block given to the program.
+#
+# The compiled code is 386 code, so the first instructions here are 8086
+# instructions only: they make sure the processor is a 386 or later and that
+# the block holds code, data and stack before anything is written or any 386
+# instruction runs. Otherwise the program says what it needs, in one line on
+# standard error (the screen, even when standard output is redirected), and
+# ends with an MS-DOS error number as its exit code, having changed nothing.
 #include "dos_registers_layout.h"
     .code16
     .section .startup, "ax"
     .globl _start
 _start:
     cld
+    # FLAGS bits 12-15 cannot be cleared on an 8086, 8088, V20 or 80186, and
+    # cannot be set on a 286 in real mode; a 386 lets at least one of them
+    # change (NT does even in virtual-8086 mode).
+    pushfw
+    popw %bx                        # the flags as MS-DOS left them
+    movw %bx, %ax
+    andb $0x0F, %ah
+    pushw %ax
+    popfw
+    pushfw
+    popw %ax                        # bits 12-15 after clearing them
+    movw %bx, %cx
+    orb $0xF0, %ch
+    pushw %cx
+    popfw
+    pushfw
+    popw %cx                        # bits 12-15 after setting them
+    pushw %bx
+    popfw
+    andb $0xF0, %ah
+    cmpb $0xF0, %ah
+    je NeedsA386
+    testb $0xF0, %ch
+    jz NeedsA386
+
+    # The word at offset 2 of the program segment prefix is the segment just
+    # past the block MS-DOS gave; it must hold ProgramParagraphs, and the
+    # block is then cut down to exactly that (ES is the prefix's segment).
+    movw %cs, %ax
+    movw 2, %dx
+    subw %ax, %dx
+    cmpw $ProgramParagraphs, %dx
+    jb NeedsMemory
+    movw $ProgramParagraphs, %bx
+    movb $0x4A, %ah
+    int $0x21
+    jc NeedsMemory
+
     movl $StackTop, %esp            # the compiled code addresses with ESP: clear its top half
 
     movw $BssStart, %di             # zero the uninitialised data
@@ -13,10 +58,6 @@ _start:
     subw %di, %cx
     xorb %al, %al
     rep stosb
-
-    movw $ProgramParagraphs, %bx    # give back all memory past the stack
-    movb $0x4A, %ah
-    int $0x21
 
     movw $0x2523, %ax               # Ctrl-C / Ctrl-Break: end with exit code 255
     movw $CtrlBreakHandler, %dx
@@ -27,6 +68,35 @@ _start:
 
     calll DosStart                  # never returns
     hlt
+
+NeedsA386:
+    movw $ProcessorRefusal, %si
+    jmp Refuse
+NeedsMemory:
+    movw $MemoryRefusal, %si
+# SI: the exit code, then the rest of the line behind the program's name.
+Refuse:
+    movw $StartupProgramName, %dx
+    call WriteToStandardError
+    leaw 1(%si), %dx
+    call WriteToStandardError
+    movb (%si), %al
+    movb $0x4C, %ah
+    int $0x21
+
+# Writes the zero-terminated text at DX on handle 2 (8086 instructions only).
+WriteToStandardError:
+    movw %dx, %di
+1:  cmpb $0, (%di)
+    je 2f
+    incw %di
+    jmp 1b
+2:  movw %di, %cx
+    subw %dx, %cx
+    movw $2, %bx
+    movb $0x40, %ah
+    int $0x21
+    ret
 
 CtrlBreakHandler:
     movw $0x4CFF, %ax
@@ -40,13 +110,26 @@ CriticalErrorHandler:
     movb $3, %al
     iret
 
+# The refusals: exit code, then the text. 11 is MS-DOS's "invalid format"
+# (the program's code is not for this processor), 8 its "insufficient memory".
+# The memory needed is the block's size in KiB, two digits worked out by the
+# linker script.
+    .section .rodata.startup, "a"
+ProcessorRefusal:
+    .byte 11
+    .asciz " needs an 80386 or later processor\r\n"
+MemoryRefusal:
+    .byte 8
+    .ascii " needs "
+    .byte ProgramKiBTens, ProgramKiBUnits
+    .asciz " KiB of memory\r\n"
+
     .section .data
     .globl CriticalErrorCode, CriticalErrorPending
 CriticalErrorCode:
     .word 0
 CriticalErrorPending:
     .byte 0
-
 # Int21(regs): INT 21h with every register of the record loaded, every
 # register and the flags stored back. The record's address arrives in EAX.
     .text

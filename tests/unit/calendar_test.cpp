@@ -6,7 +6,7 @@ namespace {
 
 struct DateCase {
     int year, month, day;
-    double dayNumber;
+    DayNumber dayNumber;
 };
 
 const DateCase KnownDays[] = {
@@ -34,7 +34,7 @@ TEST(Calendar, DatesAsWrittenAreNotRefused) {
 }
 
 TEST(Calendar, DayOfWeekOnBothSidesOfZero) {
-    const std::pair<double, int> cases[] = {{1, 2},     {0, 1},     {-1, 0},     {28000, 1}, {28001, 2},
+    const std::pair<DayNumber, int> cases[] = {{1, 2},     {0, 1},     {-1, 0},     {28000, 1}, {28001, 2},
                                             {43830, 4}, {-145078, 5}, {-145079, 4}, {-28000, 1}, {-2444239, 1}};
     for (auto [dayNumber, weekday] : cases) EXPECT_EQ(DayOfWeek(dayNumber), weekday) << dayNumber;
 }
@@ -51,17 +51,20 @@ int MonthLength(int year, int month) {
 }
 
 // Walks every calendar date from 1 January 4713 BC to 31 December 32767, with
-// an independent next-day rule, and checks both directions on each one.
+// an independent next-day rule and the weekdays following each other from a
+// Monday, and checks both directions and the weekday on each one.
 TEST(Calendar, EveryDateRoundTripsAndFollowsTheDayBefore) {
     int year = -4713, month = 1, day = 1;
-    double expected = -2444239;
+    DayNumber expected = -2444239;
+    int weekday = 1;  // Julian Day 0 was a Monday
     long checked = 0;
     for (;;) {
-        double dayNumber = DateToDayNumber(year, month, day);
+        DayNumber dayNumber = DateToDayNumber(year, month, day);
         ASSERT_EQ(dayNumber, expected) << year << '-' << month << '-' << day;
         int16_t y, m, d;
         DayNumberToDate(dayNumber, y, m, d);
         ASSERT_TRUE(y == year && m == month && d == day) << dayNumber << " gave " << y << '-' << m << '-' << d;
+        ASSERT_EQ(DayOfWeek(dayNumber), weekday) << dayNumber;
         ++checked;
         if (year == 32767 && month == 12 && day == 31) break;
         if (year == 1582 && month == 10 && day == 4) day = 15;  // the Gregorian reform drops ten days
@@ -69,6 +72,7 @@ TEST(Calendar, EveryDateRoundTripsAndFollowsTheDayBefore) {
         else if (month < 12) month++, day = 1;
         else year = year == -1 ? 1 : year + 1, month = 1, day = 1;
         expected += 1;
+        weekday = (weekday + 1) % 7;
     }
     EXPECT_EQ(expected, 11245086);  // 31 December 32767, counted by the proleptic Gregorian rule
     EXPECT_EQ(checked, 2444239L + 11245086L + 1);

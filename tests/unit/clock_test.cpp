@@ -8,7 +8,7 @@
 namespace {
 
 Str255 Captured;
-double CapturedSeconds;
+ClockReal CapturedSeconds;
 
 void ReadDate() { Captured = DateText(); }
 void ReadTime() { Captured = TimeText(); }
@@ -52,35 +52,37 @@ TEST(Clock, TimeTextHasTwoDigitsInEveryField) {
 
 TEST(Clock, CurrentTimeSecondsCountsHundredths) {
     RunFlow(ReadSeconds, At(2003, 12, 11, 23, 59, 59, 99));
-    EXPECT_DOUBLE_EQ(CapturedSeconds, 86399.99);
+    EXPECT_EQ(CapturedSeconds.hundredths, 8639999);
     RunFlow(ReadSeconds, At(2003, 12, 11, 0, 0, 0, 0));
-    EXPECT_EQ(CapturedSeconds, 0);
+    EXPECT_EQ(CapturedSeconds.hundredths, 0);
     RunFlow(ReadSeconds, At(2003, 12, 11, 1, 2, 3, 4));
-    EXPECT_DOUBLE_EQ(CapturedSeconds, 3723.04);
+    EXPECT_EQ(CapturedSeconds.hundredths, 372304);
 }
 
+// Every value in hundredths of a second: 372500 is 3725 seconds.
 struct Division {
-    double x, y, quotient, remainder;
+    int32_t x, y, quotient, remainder;
 };
 
 TEST(Clock, QuotientAndRemainderTruncateTowardZero) {
     const Division cases[] = {
-        {3725, 3600, 1, 125},
-        {125.75, 60, 2, 5},     // the fraction of the dividend is dropped
-        {-7, 2, -3, -1},        // toward zero, not toward minus infinity
-        {7, -2, -3, 1},
-        {59, 60, 0, 59},
-        {86399, 3600, 23, 3599},
-        {7.9, 0, 7, 7},         // a zero divisor counts as 1 in the quotient only
-        {-7.9, 0, -7, -7},
-        {0.4, 1, 0, 0},
-        {1e10, 1, 1e10, 0},     // beyond 32 bits
-        {-3e9, 7, -428571428, -4},
-        {5000000000.75, 1, 5000000000, 0},
+        {372500, 360000, 100, 12500},
+        {12575, 6000, 200, 500},       // the fraction of the dividend is dropped
+        {-700, 200, -300, -100},       // toward zero, not toward minus infinity
+        {700, -200, -300, 100},
+        {5900, 6000, 0, 5900},
+        {8639900, 360000, 2300, 359900},
+        {790, 0, 700, 700},            // a zero divisor counts as 1 in the quotient only
+        {-790, 0, -700, -700},
+        {40, 100, 0, 0},
+        {8639999, 100, 8639900, 0},    // the last hundredth of a day
+        {-8639999, 100, -8639900, 0},
+        {17279999, 360000, 4700, 359900},  // just under two days: the most the footer meets
     };
     for (const Division& c : cases) {
-        EXPECT_EQ(RealQuotient(c.x, c.y), c.quotient) << c.x << " / " << c.y;
-        EXPECT_EQ(RealRemainder(c.x, c.y), c.remainder) << c.x << " mod " << c.y;
+        ClockReal x{c.x}, y{c.y};
+        EXPECT_EQ(RealQuotient(x, y).hundredths, c.quotient) << c.x << " / " << c.y;
+        EXPECT_EQ(RealRemainder(x, y).hundredths, c.remainder) << c.x << " mod " << c.y;
     }
 }
 

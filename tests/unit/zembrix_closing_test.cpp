@@ -70,7 +70,7 @@ TEST(ZembrixClosing, TheFooterReadsTheClockAfresh) {
     EXPECT_EQ(machine.console, HEADER + footer(FakeDate, "14:05:14", "00:00:10.00"));
 }
 
-double ProbeStart;
+ClockReal ProbeStart;
 
 void ElapsedProbe() {
     Rewrite(Console, "CON");
@@ -79,28 +79,28 @@ void ElapsedProbe() {
 }
 
 struct Elapsed {
-    double start;
+    int32_t start;  // hundredths of a second since midnight
     int hour, minute, second, hundredths;  // the clock when the run ends
     const char* shown;
 };
 
 TEST(ZembrixClosing, ElapsedTimeInHundredthsAcrossMidnight) {
     const Elapsed cases[] = {
-        {86399.50, 0, 0, 0, 25, "ELAPSED: 00:00:00.75"},
-        {50704.00, 14, 5, 9, 0, "ELAPSED: 00:00:05.00"},
-        {0.10, 0, 0, 0, 30, "ELAPSED: 00:00:00.20"},
-        {0.00, 23, 59, 59, 99, "ELAPSED: 23:59:59.99"},
-        {86399.99, 0, 0, 0, 0, "ELAPSED: 00:00:00.01"},
-        {1.00, 0, 0, 0, 0, "ELAPSED: 23:59:59.00"},
-        {43200.01, 11, 59, 59, 99, "ELAPSED: 23:59:59.98"},  // a day less two hundredths
-        {3723.04, 13, 37, 45, 67, "ELAPSED: 12:35:42.63"},
-        {50709.00, 14, 5, 9, 0, "ELAPSED: 00:00:00.00"},
+        {8639950, 0, 0, 0, 25, "ELAPSED: 00:00:00.75"},
+        {5070400, 14, 5, 9, 0, "ELAPSED: 00:00:05.00"},
+        {10, 0, 0, 0, 30, "ELAPSED: 00:00:00.20"},
+        {0, 23, 59, 59, 99, "ELAPSED: 23:59:59.99"},
+        {8639999, 0, 0, 0, 0, "ELAPSED: 00:00:00.01"},
+        {100, 0, 0, 0, 0, "ELAPSED: 23:59:59.00"},
+        {4320001, 11, 59, 59, 99, "ELAPSED: 23:59:59.98"},  // a day less two hundredths
+        {372304, 13, 37, 45, 67, "ELAPSED: 12:35:42.63"},
+        {5070900, 14, 5, 9, 0, "ELAPSED: 00:00:00.00"},
     };
     for (const Elapsed& c : cases) {
         FakeMachine machine;
         machine.hour = c.hour, machine.minute = c.minute, machine.second = c.second;
         machine.hundredths = c.hundredths;
-        ProbeStart = c.start;
+        ProbeStart = ClockReal{c.start};
         machine = RunFlow(ElapsedProbe, machine);
         EXPECT_EQ(machine.console, c.shown) << c.start;
     }
