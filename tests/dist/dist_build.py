@@ -2,7 +2,7 @@
 their own, and a small reader of the FAT12 floppy image that does not go
 through mtools, which made it.
 
-build_dist(out_dir, env=None) -> (SUITE.ZIP path, SUITE.IMG path)
+build_dist(out_dir, env=None) -> (the package's .ZIP path, the floppy's .IMG path)
 commit_time() -> the commit's date, the one every date in both files carries
 read_floppy(data) -> Floppy(label, serial, files), files {NAME.EXT: FloppyFile}
 """
@@ -34,7 +34,11 @@ def build_dist(out_dir, env=None):
                        timeout=120, capture_output=True, env=environment)
     if done.returncode:
         raise AssertionError(f"tools/dist failed:\n{done.stdout.decode()}{done.stderr.decode()}")
-    return Path(out_dir) / "SUITE.ZIP", Path(out_dir) / "SUITE.IMG"
+    # Whatever names tools/dist chose: one zip and one image, nothing else.
+    written = sorted(Path(out_dir).iterdir(), key=lambda path: path.suffix)
+    if [path.suffix for path in written] != [".IMG", ".ZIP"]:
+        raise AssertionError(f"tools/dist wrote {[path.name for path in written]}, not a .ZIP and an .IMG")
+    return written[1], written[0]
 
 
 def git(*arguments):

@@ -1,7 +1,8 @@
-"""SUITE.ZIP and SUITE.IMG as a DOS user gets them: the FreeDOS package's
-layout and metadata, the programs of the dos build, texts that TYPE | MORE
-shows as written, the floppy as DOS reads it, and the same bytes from every
-build of one commit."""
+"""The package and the floppy image as a DOS user gets them: the FreeDOS
+package's layout and metadata, held to what FreeDOS's installers ask of a
+package, the programs of the dos build, texts that TYPE | MORE shows as
+written, the floppy as DOS reads it, and the same bytes from every build of
+one commit."""
 
 import datetime
 import io
@@ -23,6 +24,14 @@ from dosbox_harness import fat_image_faults  # noqa: E402
 from suite_texts import AFFILIATION, CONTACT  # noqa: E402
 
 FLOPPY_BYTES = 1440 * 1024
+# A name DOS takes as it is: upper case, 8.3, no character DOS refuses in a name.
+DOS_CHARACTER = r"[A-Z0-9!#$%&'()@^_`{}~-]"
+DOS_NAME = re.compile(rf"{DOS_CHARACTER}{{1,8}}(\.{DOS_CHARACTER}{{1,3}})?")
+# The fields of a FreeDOS LSM, between Begin3 and End.
+LSM_FIELDS = ("Title", "Version", "Entered-date", "Description", "Summary", "Keywords", "Author",
+              "Maintained-by", "Primary-site", "Copying-policy")
+# Each shipped text and where it comes from.
+TEXT_SOURCES = {**{name: ROOT / "doc" / f"{name}.TXT" for name in DOCUMENTS}, "LICENSE": ROOT / "LICENSE"}
 HOME_PAGE = "http://dos-suite.example"
 TEAM_MAIL = re.search(r"address: (\S+)", CONTACT).group(1)
 VERSIONS = {
@@ -47,27 +56,46 @@ def tearDownModule():
 
 
 def lsm_fields(text: bytes) -> dict:
+    """{key: [its line, its continuation lines]} between Begin3 and End."""
     lines = text.decode("cp437").split("\r\n")
     assert lines[0] == "Begin3" and lines[-2:] == ["End", ""], lines
-    return dict(re.fullmatch(r"([A-Za-z-]+):\s+(\S.*)", line).groups() for line in lines[1:-2])
+    fields = {}
+    for line in lines[1:-2]:
+        continued = re.fullmatch(r"\s+(\S.*)", line)
+        if continued:
+            fields[key].append(continued.group(1))
+        else:
+            key, value = re.fullmatch(r"([A-Za-z-]+):\s+(\S.*)", line).groups()
+            fields[key] = [value]
+    return fields
 
 
 def dos_texts():
     """(where, bytes) of every text meant for DOS, in the zip and on the floppy."""
     for name, (_, data) in MEMBERS.items():
         if name.endswith((".TXT", ".LSM")):
-            yield f"SUITE.ZIP {name}", data
+            yield f"{ZIP_PATH.name} {name}", data
     for name, entry in FLOPPY.files.items():
         if name.endswith(".TXT"):
-            yield f"SUITE.IMG {name}", entry.data
+            yield f"{IMAGE_PATH.name} {name}", entry.data
 
 
 class Package(unittest.TestCase):
     def test_layout_is_a_freedos_package(self):
         expected = ([f"APPINFO/{PACKAGE}.LSM"] + [f"BIN/{p}.COM" for p in PROGRAMS]
-                    + sorted(f"DOC/{PACKAGE}/{d}.TXT" for d in DOCUMENTS)
+                    + sorted(f"DOC/{PACKAGE}/{d}.TXT" for d in TEXT_SOURCES)
                     + [f"SOURCE/{PACKAGE}/SOURCES.ZIP"])
         self.assertEqual(list(MEMBERS), expected)  # sorted, no folder entries
+
+    def test_what_freedos_installers_ask_of_a_package(self):
+        # FDINST and FDNPKG take the package's name from the zip's and read APPINFO\<name>.LSM.
+        self.assertEqual(ZIP_PATH.name, f"{PACKAGE}.ZIP")
+        self.assertEqual([name for name in MEMBERS if name.startswith("APPINFO/")], [f"APPINFO/{ZIP_PATH.stem}.LSM"])
+        for name, (info, _) in MEMBERS.items():
+            with self.subTest(name):
+                for part in name.split("/"):
+                    self.assertTrue(DOS_NAME.fullmatch(part), f"{part!r} is no 8.3 DOS name")
+                self.assertIn(info.compress_type, (zipfile.ZIP_STORED, zipfile.ZIP_DEFLATED))
 
     def test_programs_are_the_dos_build(self):
         for program in PROGRAMS:
@@ -75,10 +103,11 @@ class Package(unittest.TestCase):
                 self.assertEqual(MEMBERS[f"BIN/{program}.COM"][1], (DOS_DIR / f"{program}.COM").read_bytes())
 
     def test_lsm_describes_the_package(self):
-        fields = lsm_fields(MEMBERS[f"APPINFO/{PACKAGE}.LSM"][1])
-        for key in ("Title", "Version", "Entered-date", "Description", "Keywords", "Author",
-                    "Maintained-by", "Primary-site", "Copying-policy"):
-            self.assertIn(key, fields)
+        lines = lsm_fields(MEMBERS[f"APPINFO/{PACKAGE}.LSM"][1])
+        for key in LSM_FIELDS:
+            self.assertIn(key, lines)
+        self.assertEqual(len(lines["Summary"]), 1)  # the suite in one line
+        fields = {key: " ".join(value) for key, value in lines.items()}
         self.assertEqual(fields["Title"], AFFILIATION.split(" project:")[0])
         self.assertEqual(fields["Entered-date"], f"{commit_time():%Y-%m-%d}")
         self.assertRegex(fields["Version"], r"^\d+\.\d+")
@@ -87,7 +116,10 @@ class Package(unittest.TestCase):
         self.assertEqual(fields["Primary-site"], HOME_PAGE)
         self.assertIn(HOME_PAGE, CONTACT)
         self.assertEqual(fields["Platforms"], "DOS")
-        self.assertEqual(fields["Summary"], ", ".join(f"{p} {VERSIONS[p]}" for p in PROGRAMS))
+        self.assertTrue(fields["Description"].startswith(", ".join(f"{p} {VERSIONS[p]}" for p in PROGRAMS)))
+        self.assertEqual(fields["Copying-policy"], "MIT License")
+        licence = (ROOT / "LICENSE").read_text(encoding="utf-8")
+        self.assertTrue(licence.startswith("MIT License\n\nCopyright (c) 2026 Suite Team\n"))
 
     def test_source_is_git_archive_of_head(self):
         with zipfile.ZipFile(io.BytesIO(MEMBERS[f"SOURCE/{PACKAGE}/SOURCES.ZIP"][1])) as sources:
@@ -117,10 +149,10 @@ class DosTexts(unittest.TestCase):
                     self.assertLessEqual(len(line), 79, f"line {number}")
 
     def test_documents_are_the_doc_folder_in_code_page_437(self):
-        version = lsm_fields(MEMBERS[f"APPINFO/{PACKAGE}.LSM"][1])["Version"]
-        for name in DOCUMENTS:
+        version, = lsm_fields(MEMBERS[f"APPINFO/{PACKAGE}.LSM"][1])["Version"]
+        for name, path in TEXT_SOURCES.items():
             with self.subTest(name):
-                source = (ROOT / "doc" / f"{name}.TXT").read_text(encoding="utf-8")
+                source = path.read_text(encoding="utf-8")
                 shipped = MEMBERS[f"DOC/{PACKAGE}/{name}.TXT"][1]
                 self.assertEqual(shipped.decode("cp437").replace("\r\n", "\n"),
                                  source.replace("@VERSION@", version))
@@ -162,11 +194,15 @@ class Floppy(unittest.TestCase):
         self.assertEqual(FLOPPY.root_label, PACKAGE.ljust(11).encode())
         self.assertEqual(FLOPPY.serial, int(commit_time().replace(tzinfo=datetime.timezone.utc).timestamp()))
 
-    def test_programs_and_documents_in_the_root(self):
-        expected = sorted([f"{p}.COM" for p in PROGRAMS] + [f"{d}.TXT" for d in DOCUMENTS])
+    def test_programs_documents_and_package_in_the_root(self):
+        expected = sorted([f"{p}.COM" for p in PROGRAMS] + [f"{d}.TXT" for d in TEXT_SOURCES] + [ZIP_PATH.name])
         self.assertEqual(list(FLOPPY.files), expected)
         for program in PROGRAMS:
             self.assertEqual(FLOPPY.files[f"{program}.COM"].data, MEMBERS[f"BIN/{program}.COM"][1])
+        self.assertEqual(FLOPPY.files[ZIP_PATH.name].data, ZIP_PATH.read_bytes())
+        # and what README.TXT tells to type to install it names that file.
+        readme = FLOPPY.files["README.TXT"].data.decode("cp437")
+        self.assertEqual(re.findall(r"(?m)^ +FDINST INSTALL (\S+)\r$", readme), [ZIP_PATH.name])
         for name, entry in FLOPPY.files.items():
             with self.subTest(name):
                 self.assertEqual(entry.stamp, commit_time())
