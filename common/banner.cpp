@@ -1,4 +1,6 @@
 #include "banner.h"
+
+#include "exit_status.h"
 #include "dos.h"
 
 namespace {
@@ -61,7 +63,7 @@ Str255 ContactLine() {
 }
 
 void Beep() {
-    WriteChar(Output, '\a');
+    WriteChar(Diagnostics(), '\a');
 }
 
 Str255 UpperCaseNordic(Str255 text) {
@@ -85,9 +87,12 @@ Str255 LowerCaseText(Str255 text) {
 void CheckWindowsNT(Str255 programName, Str255 closingText, bool contactLineFirst) {
     if (LowerCaseText(EnvironmentValue(Text("OS"))) != Text("windows_nt")) return;
     if (contactLineFirst) WriteLine(Output, ContactLine());
-    WriteLn(Output);
-    WriteLine(Output, "An NT/2000/XP OS Windows_NT environment variable detected.\a");
-    Write(Output, programName);
-    WriteLine(Output, closingText);
-    Halt(0);
+    TextFile& warning = Diagnostics();
+    WriteLn(warning);
+    WriteLine(warning, "An NT/2000/XP OS Windows_NT environment variable detected.\a");
+    Write(warning, programName);
+    WriteLine(warning, closingText);
+    // The contact line comes first in a normal run, whose job is then not
+    // done; a help screen has shown it already, and help was what was asked.
+    HaltFailed(contactLineFirst ? NotForThisSystem : 0);
 }

@@ -5,6 +5,10 @@ TextFile Output;
 
 namespace {
 
+TextFile StandardError;
+TextFile* DiagnosticStream = &Output;
+bool UnixFailures;
+
 constexpr uint16_t DiskFull = 101;
 
 void InitFile(TextFile& stream, uint16_t handle) {
@@ -145,6 +149,12 @@ void Halt(uint8_t exitCode, const char* file, int line) {
     DosExit(exitCode);
 }
 
+TextFile& Diagnostics() { return *DiagnosticStream; }
+
+void HaltFailed(uint8_t status, const char* file, int line) {
+    Halt(UnixFailures ? status : 0, file, line);
+}
+
 void RunError(uint16_t errorNumber, const char* file, int line) {
     // What standard output already holds goes out before the report; when it is
     // standard output that failed, its pending bytes went with the failed write.
@@ -161,14 +171,21 @@ void RunError(uint16_t errorNumber, const char* file, int line) {
     Append(report, ':');
     Append(report, DecimalText(line));
     Append(report, "\r\n");
-    DosWriteHandle(StandardOutputHandle, report.chars, report.length, ignored);
+    DosWriteHandle(UnixFailures ? StandardErrorHandle : StandardOutputHandle, report.chars, report.length, ignored);
     DosExit(static_cast<uint8_t>(errorNumber));
 }
 
-void RunProgram(void (*program)(), char* outputBuffer, uint16_t outputCapacity) {
+void RunProgram(void (*program)(), char* outputBuffer, uint16_t outputCapacity, bool unixFailures) {
     InitFile(Output, StandardOutputHandle);
     Output.buffer = outputBuffer;
     Output.capacity = outputCapacity;
+    UnixFailures = unixFailures;
+    DiagnosticStream = &Output;
+    if (unixFailures) {
+        InitFile(StandardError, StandardErrorHandle);
+        StandardError.reachesDevice = true;
+        DiagnosticStream = &StandardError;
+    }
     program();
     Halt(0);
 }

@@ -56,16 +56,31 @@ void Close(TextFile& stream, const char* file = __builtin_FILE(), int line = __b
 // Ends the program: standard output is flushed (and checked) first.
 [[noreturn]] void Halt(uint8_t exitCode, const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
+// Error and refusal messages, and the bell that comes with them. On MS-DOS
+// they are part of standard output, this very stream; where failures are
+// reported the Unix way (RunProgram) they have a stream of their own on
+// standard error, written through after every statement.
+TextFile& Diagnostics();
+// Ends a run whose job was not done: with exit code 0 on MS-DOS, where every
+// path a program ends itself ends so, or with `status` (exit_status.h) where
+// failures are reported the Unix way.
+[[noreturn]] void HaltFailed(uint8_t status, const char* file = __builtin_FILE(), int line = __builtin_LINE());
+
 // Ends the program with a run-time error report.
 [[noreturn]] void RunError(uint16_t errorNumber, const char* file, int line);
 
-// Each program defines its main flow under this name.
+// Each program's entry source defines its main flow under this name, the
+// program's MS-DOS name (the dos start-up's refusals begin with it) and its
+// version (the Linux build's --version).
 void ProgramMain();
+extern "C" const char ProgramName[];
+extern const char* const ProgramVersion;
 
 // What a platform's start-up calls: opens the standard streams, runs the
 // program, ends it with exit code 0 when it returns. Standard output's buffer
 // is `outputBuffer`, of `outputCapacity` bytes (TextBufferSize or more; at most
 // what one write request can carry): MS-DOS's own 128 bytes unless the
-// platform gives more.
+// platform gives more. With `unixFailures` diagnostics and run-time error
+// reports go to standard error and a failed run ends with its own status.
 [[noreturn]] void RunProgram(void (*program)(), char* outputBuffer = Output.own,
-                             uint16_t outputCapacity = TextBufferSize);
+                             uint16_t outputCapacity = TextBufferSize, bool unixFailures = false);

@@ -9,9 +9,9 @@ void WriteMalformedNumber(TextFile& stream, const Str255& text, int errorPositio
     WriteLine(stream, CaretLine(errorPosition));
 }
 
-void WriteUsageClosing(TextFile& stream, void (*writeUsage)()) {
+void WriteUsageClosing(TextFile& stream, void (*writeUsage)(TextFile& stream)) {
     WriteLn(stream);
     Beep();
-    writeUsage();
+    writeUsage(stream);
     WriteLn(stream);
 }

@@ -8,6 +8,6 @@
 // An empty line, the text as typed, and a line with a caret under the first
 // character that cannot belong to the number (errorPosition, 1-based).
 void WriteMalformedNumber(TextFile& stream, const Str255& text, int errorPosition);
-// An empty line, the bell (on standard output), the program's usage lines and
-// an empty line. The caller then ends the run its own way.
-void WriteUsageClosing(TextFile& stream, void (*writeUsage)());
+// An empty line, the bell (with the diagnostics), the program's usage lines
+// and an empty line. The caller then ends the run its own way.
+void WriteUsageClosing(TextFile& stream, void (*writeUsage)(TextFile& stream));

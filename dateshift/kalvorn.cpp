@@ -4,6 +4,7 @@
 #include "calendar.h"
 #include "date_words.h"
 #include "dos.h"
+#include "exit_status.h"
 #include "numbers.h"
 #include "params.h"
 #include "runtime.h"
@@ -18,13 +19,13 @@ Str255 DayCountText;
 int16_t DayCount;
 
 void WriteProgramBanner() {
-    WriteBanner(Output, Text("KALVORN"), Text("1.1"), Text("Thu 11-Dec-03"), false);
+    WriteBanner(Output, Text("KALVORN"), Text(KalvornVersion), Text("Thu 11-Dec-03"), false);
 }
 
-void ShowUsage() {
-    Write(Output, "Usage: KALVORN [");
-    WriteChar(Output, PlusMinus);
-    WriteLine(Output, "numberOfDays]");
+void ShowUsage(TextFile& stream) {
+    Write(stream, "Usage: KALVORN [");
+    WriteChar(stream, PlusMinus);
+    WriteLine(stream, "numberOfDays]");
 }
 
 [[noreturn]] void ShowHelp() {
@@ -32,7 +33,7 @@ void ShowUsage() {
     WriteProgramBanner();
     WriteLine(Output, ContactLine());
     WriteLn(Output);
-    ShowUsage();
+    ShowUsage(Output);
     WriteLn(Output);
     WriteLine(Output, "Advance (or backtrack) the system clock's date.");
     CheckWindowsNT(Text("KALVORN"), Text(" is best suited for MS-DOS based operating systems."), false);
@@ -48,27 +49,28 @@ Str255 FirstArgument() {
 }
 
 void WriteRangeLine() {
-    Write(Output, "Error in value, must be -");
-    WriteInt(Output, DayCountLimit);
-    Write(Output, " to ");
-    WriteInt(Output, DayCountLimit);
-    WriteLn(Output);
+    TextFile& error = Diagnostics();
+    Write(error, "Error in value, must be -");
+    WriteInt(error, DayCountLimit);
+    Write(error, " to ");
+    WriteInt(error, DayCountLimit);
+    WriteLn(error);
 }
 
 [[noreturn]] void EndWithUsage() {
-    WriteUsageClosing(Output, ShowUsage);
-    Halt(0);
+    WriteUsageClosing(Diagnostics(), ShowUsage);
+    HaltFailed(UsageFailure);
 }
 
 int16_t ReadDayCount(Str255 text) {
     LongIntResult number = TextToLongInt(text);
     if (number.errorPosition > 0) {
-        WriteMalformedNumber(Output, text, number.errorPosition);
+        WriteMalformedNumber(Diagnostics(), text, number.errorPosition);
         WriteRangeLine();
         EndWithUsage();
     }
     if (number.value < -DayCountLimit || number.value > DayCountLimit) {
-        WriteLn(Output);
+        WriteLn(Diagnostics());
         WriteRangeLine();
         EndWithUsage();
     }
@@ -96,8 +98,10 @@ void AdvanceDate(int16_t days) {
     DayNumberToDate(days + today, year, month, day);
     if (DosSetDate(year, static_cast<uint8_t>(month), static_cast<uint8_t>(day)) == 0)
         WriteDateLine(Text("Has been updated to "), CurrentDayNumber());
-    else
-        WriteLine(Output, "Invalid date operation, system date unchanged");
+    else {
+        WriteLine(Diagnostics(), "Invalid date operation, system date unchanged");
+        HaltFailed(DateRefused);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "directory_argument.h"
 
 #include "banner.h"
+#include "exit_status.h"
 #include "runtime.h"
 
 namespace {
@@ -30,5 +31,11 @@ void OperateAndReport(DirectoryOperation operation, Str255 name, const char* suc
     Str255 mask = UpperCaseNordic(name);
     Str255 line = Text(result == 0 ? successText : failureText);
     Append(line, mask);
-    WriteLine(Output, line);
+    if (result == 0) {
+        WriteLine(Output, line);
+        return;
+    }
+    // A refusal ends the run with MS-DOS's own error number.
+    WriteLine(Diagnostics(), line);
+    HaltFailed(static_cast<uint8_t>(result));
 }

@@ -14,7 +14,7 @@ Str255 CommandTail;
 Str255 DirectoryName;
 
 void WriteProgramBanner() {
-    WriteBanner(Output, Text("FENDRAK"), Text("1.1"), Text("Thu 11-Dec-2003"), false);
+    WriteBanner(Output, Text("FENDRAK"), Text(FendrakVersion), Text("Thu 11-Dec-2003"), false);
 }
 
 void CheckForWindowsNT(bool contactLineFirst) {

@@ -14,7 +14,7 @@ Str255 CommandTail;
 Str255 DirectoryName;
 
 void WriteProgramBanner() {
-    WriteBanner(Output, Text("MOSSIRK"), Text("1.1"), Text("Thu 11-Dec-2003"), false);
+    WriteBanner(Output, Text("MOSSIRK"), Text(MossirkVersion), Text("Thu 11-Dec-2003"), false);
 }
 
 void CheckForWindowsNT(bool contactLineFirst) {

@@ -155,7 +155,7 @@ def version(command) -> str:
 
 
 def measure(name, image, mode, zembrix_args, strings_args, offsets, scratch):
-    env = dict(os.environ, ZEMBRIX_MEMORY=str(image))
+    env = dict(os.environ, ZEMBRIX_MEMORY=str(image), SUITE_MODE="dos")
     zembrix = [ZEMBRIX, *zembrix_args]
     strings = ["strings", *strings_args, image]
     expected = reference_scan(image.read_bytes(), 0, 0xFFFFF, offsets=offsets)
@@ -244,7 +244,7 @@ def main():
             for name in images for mode, zembrix_args, strings_args, offsets in MODES]
 
     image = BENCH_DIR / "pc-first-megabyte.img"
-    env = dict(os.environ, ZEMBRIX_MEMORY=str(image))
+    env = dict(os.environ, ZEMBRIX_MEMORY=str(image), SUITE_MODE="dos")
     memory = [
         ("zembrix /b 0 0 (1 byte)", peak_memory_kib([ZEMBRIX, "/b", "0", "0"], env)),
         ("zembrix /b 0 FFFFF (1 MiB)", peak_memory_kib([ZEMBRIX, "/b", "0", "FFFFF"], env)),

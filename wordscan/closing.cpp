@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "dos.h"
+#include "exit_status.h"
 #include "runtime.h"
 #include "settings.h"
 
@@ -22,8 +23,8 @@ bool PIPEDOFN() {
     DosDeviceInfoResult device = DosDeviceInfo(StandardOutputHandle);
     bool redirected = (LowByte(device.info) & ConsoleDeviceBits) != ConsoleDeviceBits;
     if (device.failed) {
-        WriteLine(Output, "Error in executing PIPEDOFN, The carry flag was set");
-        EndRun();
+        WriteLine(Diagnostics(), "Error in executing PIPEDOFN, The carry flag was set");
+        EndFailedRun(StandardOutputUnusable);
     }
     return redirected;
 }

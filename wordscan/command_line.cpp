@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include "banner.h"
+#include "exit_status.h"
 #include "numbers.h"
 #include "params.h"
 #include "runtime.h"
@@ -23,8 +24,8 @@ char UpperCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0
 
 // What every switch and "/m" error ends with, after its own lines.
 [[noreturn]] void EndWithUsage() {
-    WriteUsageClosing(Console, WriteUsage);
-    EndRun();
+    WriteUsageClosing(Console, [](TextFile&) { WriteUsage(); });
+    EndFailedRun(UsageFailure);
 }
 
 [[noreturn]] void InvalidSwitch(const Str255& parameter) {
@@ -133,7 +134,7 @@ int HexDigitValue(char c) {
 void ErrorHalt(const Str255& message) {
     WriteLine(Console, message);
     Beep();
-    EndRun();
+    EndFailedRun(UsageFailure);
 }
 
 void WriteUsage() {

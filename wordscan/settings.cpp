@@ -15,3 +15,8 @@ void EndRun() {
     Close(Console);
     Halt(0);
 }
+
+void EndFailedRun(uint8_t status) {
+    Close(Console);
+    HaltFailed(status);
+}

@@ -24,3 +24,5 @@ extern TextFile Console;
 
 // Ends the run with exit code 0, the console's last messages written first.
 [[noreturn]] void EndRun();
+// The same for a run whose job was not done (HaltFailed).
+[[noreturn]] void EndFailedRun(uint8_t status);

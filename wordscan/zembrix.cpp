@@ -29,7 +29,7 @@ void Zembrix() {
     Rewrite(Console, "CON");
     ParseSwitches();
     if (!BatchMode) {
-        WriteBanner(Console, Text("ZEMBRIX"), Text("1.1b"), Text("Thu 11-Dec-03"), true);
+        WriteBanner(Console, Text("ZEMBRIX"), Text(ZembrixVersion), Text("Thu 11-Dec-03"), true);
         WriteLine(Console, ContactLine());
         WriteLn(Console);
     }

@@ -76,7 +76,7 @@ NeedsMemory:
     movw $MemoryRefusal, %si
 # SI: the exit code, then the rest of the line behind the program's name.
 Refuse:
-    movw $StartupProgramName, %dx
+    movw $ProgramName, %dx
     call WriteToStandardError
     leaw 1(%si), %dx
     call WriteToStandardError

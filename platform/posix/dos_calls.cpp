@@ -1,10 +1,15 @@
 // The INT 21h requests the suite makes, dispatched to their Linux meanings;
 // the directory and drive requests are answered here. Linux has one drive,
-// C:, so selecting a disk changes nothing.
+// C:, so selecting a disk changes nothing. In the Linux face a path is code
+// page 437 (the command line was read from UTF-8) and goes to Linux in UTF-8.
 #include <errno.h>
+#include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
+#include "code_page.h"
 #include "dos_errors.h"
+#include "face.h"
 #include "posix_services.h"
 
 namespace {
@@ -17,6 +22,40 @@ void PathResult(DosRegisters& regs, int result) {
     if (result == 0) return;
     uint16_t error = DosErrorFromErrno(errno);
     SetCarry(regs, error == DosFileNotFound ? DosPathNotFound : error);
+}
+
+// The name Linux is given: the path as the program has it, or its UTF-8.
+const char* LinuxPath(const char* path) {
+    static char utf8[3 * 128 + 1];
+    if (!LinuxFace) return path;
+    size_t length = 0;
+    for (const char* c = path; *c != '\0'; ++c) length += static_cast<size_t>(Cp437ToUtf8(static_cast<uint8_t>(*c), utf8 + length));
+    utf8[length] = '\0';
+    return utf8;
+}
+
+// A shell cannot see the directory its child entered: the shell function
+// installed with the programs names a descriptor in SUITE_DIRECTORY_FD, and the
+// path entered, exactly as given to Linux, is written there, ended by a
+// slash (so that no trailing newline of a name can be lost in the shell).
+void ReportDirectoryEntered(const char* path) {
+    const char* descriptor = getenv("SUITE_DIRECTORY_FD");
+    if (descriptor == nullptr || *descriptor == '\0') return;
+    char* end = nullptr;
+    long fd = strtol(descriptor, &end, 10);
+    if (*end != '\0' || fd <= STDERR_FILENO || fd > 1024) return;
+    size_t length = strlen(path);
+    if (write(static_cast<int>(fd), path, length) == static_cast<ssize_t>(length)) {
+        ssize_t ignored = write(static_cast<int>(fd), "/", 1);
+        (void)ignored;
+    }
+}
+
+void ChangeDirectory(DosRegisters& regs, const char* path) {
+    const char* linuxPath = LinuxPath(path);
+    int result = chdir(linuxPath);
+    PathResult(regs, result);
+    if (result == 0) ReportDirectoryEntered(linuxPath);
 }
 
 }  // namespace
@@ -36,7 +75,7 @@ void DosCall(DosRegisters& regs) {
     case 0x2C: GetTime(regs); break;
     case 0x3E: CloseHandle(regs); break;
     case 0x44: DeviceInfo(regs); break;
-    case 0x4C: _exit(LowByte(regs.AX));
+    case 0x4C: WriteHeldReturns(); _exit(LowByte(regs.AX));
     default: SetCarry(regs, DosInvalidFunction); break;
     }
 }
@@ -45,8 +84,8 @@ void DosCallWithBuffer(DosRegisters& regs, const void* buffer) {
     regs.Flags = 0;
     const char* name = static_cast<const char*>(buffer);
     switch (regs.AX >> 8) {
-    case 0x3A: PathResult(regs, rmdir(name)); break;
-    case 0x3B: PathResult(regs, chdir(name)); break;
+    case 0x3A: PathResult(regs, rmdir(LinuxPath(name))); break;
+    case 0x3B: ChangeDirectory(regs, name); break;
     case 0x3C: CreateFile(regs, name); break;
     case 0x40: WriteHandle(regs, buffer); break;
     default: SetCarry(regs, DosInvalidFunction); break;

@@ -1,5 +1,6 @@
 // Handles: device information, the console stream and files, writes. The
-// console stream ("CON") is standard error, on a descriptor of its own.
+// console stream ("CON") is standard error, on a descriptor of its own. In the
+// Linux face every write is Linux text: code page 437 in UTF-8, CR LF as LF.
 #include <errno.h>
 #include <fcntl.h>
 #include <strings.h>
@@ -7,13 +8,22 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include "code_page.h"
 #include "descriptors.h"
 #include "dos_errors.h"
+#include "face.h"
 #include "posix_services.h"
 
 namespace {
 
 int ConsoleStreamHandle = -1;
+
+// A CR at the end of a write, held back until the next byte on its descriptor
+// shows whether it ends a line (a buffer may end between CR and LF).
+constexpr int HeldDescriptors = 64;
+bool ReturnHeld[HeldDescriptors];
+// Linux text of one write: at most three bytes a character, and a held CR.
+char LinuxText[3 * 0xFFFF + 1];
 
 bool IsConsoleName(const char* name) { return strcasecmp(name, "CON") == 0; }
 
@@ -44,7 +54,78 @@ bool IsNullDevice(const struct stat& status) {
     regs.AX = static_cast<uint16_t>(regs.CX - left);
 }
 
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Standard output and standard error on one file or pipe (`> all.txt 2>&1`):
+// standard output is then handed on after every statement, like a device, so
+// that its lines and the messages between them stay whole and in order.
+bool SharedWithStandardError(int handle, const struct stat& status) {
+    struct stat error;
+    return handle == STDOUT_FILENO && !isatty(handle) && fstat(STDERR_FILENO, &error) == 0 &&
+           SameFile(status, error);
+}
+
+// The Linux text of data[0..count) into LinuxText, a held CR first when the
+// data does not begin with the LF that makes it a line end.
+size_t TranslateToLinuxText(const char* data, size_t count, bool& returnHeld) {
+    size_t length = 0;
+    bool held = returnHeld;
+    for (size_t i = 0; i < count; ++i) {
+        uint8_t c = static_cast<uint8_t>(data[i]);
+        if (held && c != '\n') LinuxText[length++] = '\r';
+        held = c == '\r';
+        if (!held) length += static_cast<size_t>(Cp437ToUtf8(c, LinuxText + length));
+    }
+    returnHeld = held;
+    return length;
+}
+
+// How many bytes of data[0..count) the first `written` bytes of their Linux
+// text hold, when a write took only part of it.
+uint16_t SourceBytesWritten(const char* data, size_t count, bool returnWasHeld, size_t written) {
+    char unused[3];
+    size_t length = returnWasHeld && count > 0 && data[0] != '\n' ? 1 : 0;
+    size_t taken = 0;
+    while (taken < count) {
+        uint8_t c = static_cast<uint8_t>(data[taken]);
+        size_t next = c == '\r' ? 0 : static_cast<size_t>(Cp437ToUtf8(c, unused));
+        if (taken + 1 < count && c == '\r' && data[taken + 1] != '\n') next = 1;
+        if (length + next > written) break;
+        length += next;
+        ++taken;
+    }
+    return static_cast<uint16_t>(taken);
+}
+
+void WriteLinuxText(DosRegisters& regs, const char* data) {
+    int handle = regs.BX;
+    bool unusedHeld = false;
+    bool& held = handle >= 0 && handle < HeldDescriptors ? ReturnHeld[handle] : unusedHeld;
+    bool wasHeld = held;
+    size_t length = TranslateToLinuxText(data, regs.CX, held);
+    size_t left = length;
+    const char* at = LinuxText;
+    while (left > 0) {
+        ssize_t written = write(handle, at, left);
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) return SetCarry(regs, DosWriteError(handle, errno));
+        if (written == 0) break;
+        at += written;
+        left -= static_cast<size_t>(written);
+    }
+    regs.AX = left == 0 ? regs.CX : SourceBytesWritten(data, regs.CX, wasHeld, length - left);
+}
+
 }  // namespace
+
+void WriteHeldReturns() {
+    for (int handle = 0; handle < HeldDescriptors; ++handle)
+        if (ReturnHeld[handle]) {
+            ReturnHeld[handle] = false;
+            ssize_t ignored = write(handle, "\r", 1);
+            (void)ignored;
+        }
+}
 
 void DeviceInfo(DosRegisters& regs) {
     // The console stream is the console device whatever standard error leads
@@ -62,6 +143,8 @@ void DeviceInfo(DosRegisters& regs) {
     if (S_ISCHR(status.st_mode) && !IsNullDevice(status)) {
         info = DeviceBit;
         if (isatty(regs.BX)) info |= ConsoleOutputBit;
+    } else if (SharedWithStandardError(regs.BX, status)) {
+        info = DeviceBit;
     }
     regs.DX = info;
 }
@@ -69,7 +152,8 @@ void DeviceInfo(DosRegisters& regs) {
 void CreateFile(DosRegisters& regs, const char* name) {
     // The console stream stays apart from standard output on standard error.
     bool console = IsConsoleName(name);
-    int handle = console ? fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1)
+    int consoleDevice = ConsoleOnStandardOutput ? STDOUT_FILENO : STDERR_FILENO;
+    int handle = console ? fcntl(consoleDevice, F_DUPFD_CLOEXEC, STDERR_FILENO + 1)
                          : AboveStandardHandles(open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (handle < 0) return SetCarry(regs, DosErrorFromErrno(errno));
     if (console) ConsoleStreamHandle = handle;
@@ -82,6 +166,7 @@ void CloseHandle(DosRegisters& regs) { close(regs.BX); }
 // ZEMBRIX makes one write a line.
 void WriteHandle(DosRegisters& regs, const void* buffer) {
     const char* data = static_cast<const char*>(buffer);
+    if (LinuxFace) return WriteLinuxText(regs, data);
     ssize_t written = write(regs.BX, data, regs.CX);
     if (written == regs.CX) regs.AX = regs.CX;
     else WriteRest(regs, data, written);

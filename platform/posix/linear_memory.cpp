@@ -27,6 +27,7 @@
 #include "descriptors.h"
 #include "dos.h"
 #include "dos_errors.h"
+#include "face.h"
 #include "runtime.h"
 
 namespace {
@@ -62,7 +63,7 @@ void WriteConsole(const char* text) {
     WriteConsole(SourceName);
     WriteConsole(": ");
     WriteConsole(reason);
-    WriteConsole("\r\n");
+    WriteConsole(LinuxFace ? "\n" : "\r\n");
     DosExit(static_cast<uint8_t>(code));
 }
 

@@ -17,3 +17,5 @@ void DeviceInfo(DosRegisters& regs);
 void CreateFile(DosRegisters& regs, const char* name);
 void CloseHandle(DosRegisters& regs);
 void WriteHandle(DosRegisters& regs, const void* buffer);
+// Writes the CRs the Linux text still holds back, at the end of the run.
+void WriteHeldReturns();

@@ -1,20 +1,28 @@
-// Start-up on Linux: the program segment prefix and the environment block are
-// built from argv and environ, so the core reads them exactly as on MS-DOS,
-// and then the program runs, standard output with a buffer of its own.
+// Start-up on Linux: the face is chosen (face.h), the program segment prefix
+// and the environment block are built from argv and environ, so the core
+// reads them exactly as on MS-DOS, and then the program runs, standard output
+// with a buffer of its own.
 #include <signal.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 #include <unistd.h>
 
+#include "code_page.h"
 #include "dos.h"
+#include "exit_status.h"
+#include "face.h"
 #include "runtime.h"
+
+bool LinuxFace = true;
+bool ConsoleOnStandardOutput = false;
 
 extern char** environ;
 
 namespace {
 
 constexpr size_t EnvironmentCapacity = 32768;
-constexpr int CommandLineTooLong = 1;
 
 uint8_t ProgramPrefix[256];
 uint8_t EnvironmentBlock[EnvironmentCapacity];
@@ -25,24 +33,62 @@ uint8_t EnvironmentBlock[EnvironmentCapacity];
 constexpr uint16_t StandardOutputCapacity = 32 * 1024;
 char StandardOutputBuffer[StandardOutputCapacity];
 
-// MS-DOS cannot hand a program more than 126 characters. Cutting a longer
-// Linux command line would make FENDRAK or MOSSIRK act on a shorter name than
-// the one typed, so such a line is refused before the program runs.
+[[noreturn]] void RefuseCommandLine(const char* program, const char* reason) {
+    dprintf(STDERR_FILENO, "%s: %s\n", program, reason);
+    _exit(UsageFailure);
+}
+
+// The command tail: a blank before each argument. The Linux face reads the
+// arguments as UTF-8 and gives the program their code page 437, the only
+// characters it knows: a name with any other character could not be handed
+// on, or shown, as typed, so such a line is refused. MS-DOS cannot hand a
+// program more than 126 characters, and cutting a longer line would make
+// FENDRAK or MOSSIRK act on a shorter name than the one typed, so that is
+// refused too, before the program runs.
 void BuildProgramPrefix(int argc, char** argv) {
+    size_t room = 0;
+    for (int i = 1; i < argc; ++i) room += 1 + strlen(argv[i]);
+    char* tail = static_cast<char*>(malloc(room + 1));
+    if (tail == nullptr) RefuseCommandLine(argv[0], "no memory for the command line");
     size_t length = 0;
-    for (int i = 1; i < argc; ++i) length += 1 + strlen(argv[i]);
+    for (int i = 1; i < argc; ++i) {
+        size_t size = strlen(argv[i]);
+        tail[length++] = ' ';
+        if (!LinuxFace) {
+            memcpy(tail + length, argv[i], size);
+        } else if (!Utf8ToCp437(argv[i], tail + length, size)) {
+            RefuseCommandLine(argv[0], "an argument holds a character that code page 437, the programs' "
+                                       "character set, has no place for");
+        }
+        length += size;
+    }
     if (length > CommandTailCapacity) {
         dprintf(STDERR_FILENO, "%s: the arguments take %zu characters; at most %d fit an MS-DOS command line\n",
                 argv[0], length, CommandTailCapacity);
-        _exit(CommandLineTooLong);
+        _exit(UsageFailure);
     }
-    uint8_t* tail = ProgramPrefix + CommandTailOffset + 1;
-    for (int i = 1; i < argc; ++i) {
-        *tail++ = ' ';
-        for (const char* c = argv[i]; *c != '\0'; ++c) *tail++ = static_cast<uint8_t>(*c);
-    }
+    if (length > 0) memcpy(ProgramPrefix + CommandTailOffset + 1, tail, length);
+    free(tail);
     ProgramPrefix[CommandTailOffset] = static_cast<uint8_t>(length);
-    *tail = '\r';
+    ProgramPrefix[CommandTailOffset + 1 + length] = '\r';
+}
+
+// --help runs the program with no arguments, which shows its help, on
+// standard output; --version names the program and its version. A directory
+// or a day count cannot be named so by mistake: "./--help" reaches the one
+// called --help.
+void AnswerLinuxOptions(int& argc, char** argv) {
+    if (argc != 2) return;
+    if (strcmp(argv[1], "--help") == 0) {
+        ConsoleOnStandardOutput = true;
+        argc = 1;
+    } else if (strcmp(argv[1], "--version") == 0) {
+        char name[16] = {};
+        for (size_t i = 0; i + 1 < sizeof name && ProgramName[i] != '\0'; ++i)
+            name[i] = static_cast<char>(ProgramName[i] | 0x20);
+        printf("%s %s\n", name, ProgramVersion);
+        exit(fflush(stdout) == 0 ? 0 : 29);
+    }
 }
 
 // Entries that do not fit are left out whole; the block always ends in two zeros.
@@ -68,9 +114,12 @@ uint8_t EnvironmentByte(uint16_t offset) {
 }
 
 int main(int argc, char** argv) {
+    const char* mode = getenv("SUITE_MODE");
+    LinuxFace = mode == nullptr || strcasecmp(mode, "dos") != 0;
+    if (LinuxFace) AnswerLinuxOptions(argc, argv);
     BuildProgramPrefix(argc, argv);
     BuildEnvironmentBlock();
     signal(SIGINT, OnInterrupt);
     signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write, reported like any other
-    RunProgram(ProgramMain, StandardOutputBuffer, StandardOutputCapacity);
+    RunProgram(ProgramMain, StandardOutputBuffer, StandardOutputCapacity, LinuxFace);
 }

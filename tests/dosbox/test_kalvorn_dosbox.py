@@ -85,7 +85,8 @@ class FixedRunsMatchTheHostBuild(unittest.TestCase):
 
     def test_both_builds_write_the_same_bytes(self):
         for i, (args, env, _) in enumerate(FIXED_RUNS):
-            host = bounded.run([str(HOST_DIR / "kalvorn"), *args], timeout=10, env=env, capture_output=True).stdout
+            host = bounded.run([str(HOST_DIR / "kalvorn"), *args], timeout=10, env=dict(env, SUITE_MODE="dos"),
+                               capture_output=True).stdout
             self.assertEqual(self.results[f"fixed{i}"].stdout, host, args)
 
     def test_help_on_the_screen(self):

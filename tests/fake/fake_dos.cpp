@@ -41,6 +41,11 @@ void Write(DosRegisters& regs, const char* data) {
         regs.AX = count;
         return;
     }
+    if (regs.BX == StandardErrorHandle) {
+        m.standardError.append(data, count);
+        regs.AX = count;
+        return;
+    }
     if (regs.BX != StandardOutputHandle) return Fail(regs, 6);
     ++m.writeCalls;
     if (m.writeError != 0 && m.failingWrites != 0) {
@@ -170,6 +175,6 @@ uint8_t ReadLinearByte(uint32_t address) {
 
 void RunOnFake(FakeMachine& machine, void (*program)()) {
     Machine = &machine;
-    if (setjmp(ProgramEnd) == 0) RunProgram(program);
+    if (setjmp(ProgramEnd) == 0) RunProgram(program, Output.own, TextBufferSize, machine.unixFailures);
     Machine = nullptr;
 }

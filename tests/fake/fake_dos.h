@@ -29,10 +29,12 @@ struct FakeMachine {
     std::map<std::string, uint16_t> changeResults;
     std::vector<int> drives = {0, 1, 2};   // drive numbers that can be selected
     int currentDrive = 2;
+    bool unixFailures = false;             // the run reports failure the Unix way
 
     // What the program did.
     std::string output;                    // bytes written to handle 1
     std::string console;                   // bytes written to the "CON" stream
+    std::string standardError;             // bytes written to handle 2
     std::vector<std::string> removed;      // paths of remove-directory requests
     std::vector<std::string> changed;      // paths of change-directory requests
     std::vector<int> selectedDrives;

@@ -1,0 +1,11 @@
+// The Linux build's two faces, chosen once at start (program_start.cpp). By
+// default a Linux citizen: text in UTF-8 with LF line ends, diagnostics on
+// standard error, an exit status that tells a failed run, --help and
+// --version. With SUITE_MODE=dos in the environment it is what the MS-DOS
+// programs are: the same bytes, on the same streams, with the same exit codes.
+#pragma once
+
+extern bool LinuxFace;
+// --help was asked for: the console stream (ZEMBRIX's help) is standard
+// output, where help belongs.
+extern bool ConsoleOnStandardOutput;
