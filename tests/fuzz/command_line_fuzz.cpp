@@ -2,12 +2,25 @@
 // command tail and any OS variable. The first byte picks the program, the rest
 // up to a zero byte is the tail; what follows is the value of OS. The
 // sanitizers turn any out-of-bounds access or undefined operation into a find.
+// Each input runs twice: as on MS-DOS, and reporting failure the Unix way,
+// which must write the same bytes, split between standard output and error.
 #include <stddef.h>
 #include <stdint.h>
 
 #include "fake_dos.h"
 #include "fuzz_input.h"
 #include "fuzz_programs.h"
+
+namespace {
+
+// What a run on the fake machine can end with, reporting failure the Unix
+// way: done or help, usage, a refused date, a drive that is not there, a
+// Windows NT system.
+bool IsFailureStatus(int status) {
+    return status == 0 || status == 1 || status == 13 || status == 15 || status == 120;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
@@ -17,7 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (input.hasRest) machine.environment = {"OS=" + input.rest};
     machine.memory.assign(256, 0);
     for (size_t i = 0; i < machine.memory.size() && i < size; ++i) machine.memory[i] = data[i];
-    RunOnFake(machine, FuzzPrograms[data[0] % FuzzProgramCount]);
+    FakeMachine unix = machine;
+    unix.unixFailures = true;
+    void (*program)() = FuzzPrograms[data[0] % FuzzProgramCount];
+    RunOnFake(machine, program);
     Require(machine.exitCode == 0);  // every path a program ends itself gives 0
+    RunOnFake(unix, program);
+    Require(unix.output + unix.standardError == machine.output && unix.console == machine.console);
+    Require(IsFailureStatus(unix.exitCode));
     return 0;
 }
