@@ -10,6 +10,9 @@ constexpr uint8_t DoubleQuote = 34;
 
 }  // namespace
 
+Str255 CommandTail;
+Str255 DirectoryName;
+
 bool IsHelpRequest(const Str255& commandTail) {
     return commandTail.length == 0 || (commandTail.length == 1 && CharAt(commandTail, 1) == ' ');
 }

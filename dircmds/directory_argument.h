@@ -7,6 +7,10 @@
 
 #include "str255.h"
 
+// The raw command tail, and the name taken from it: set once near the start.
+extern Str255 CommandTail;
+extern Str255 DirectoryName;
+
 // Typing the program name alone leaves an empty tail or a single blank; any
 // other tail, two blanks or "/?" included, is taken as a name.
 bool IsHelpRequest(const Str255& commandTail);

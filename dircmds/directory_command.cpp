@@ -1,0 +1,67 @@
+#include "directory_command.h"
+
+#include "banner.h"
+#include "params.h"
+#include "runtime.h"
+
+namespace {
+
+void WriteProgramBanner(const DirectoryCommand& command) {
+    WriteBanner(Output, Text(command.name), Text(command.version), Text(command.buildDate), false);
+}
+
+void CheckForWindowsNT(const DirectoryCommand& command, bool contactLineFirst) {
+    CheckWindowsNT(Text(command.name), Text(" is meant for MS-DOS only."), contactLineFirst);
+}
+
+void ShowUsage(const DirectoryCommand& command) {
+    Str255 line = Text("Usage: ");
+    Append(line, command.name);
+    Append(line, " [DirectoryName]");
+    WriteLine(Output, line);
+}
+
+}  // namespace
+
+void ShowDirectoryCommandHelp(const DirectoryCommand& command) {
+    for (int i = 0; i < command.helpTopMargin; ++i) WriteLn(Output);
+    WriteProgramBanner(command);
+    WriteLine(Output, ContactLine());
+    WriteLn(Output);
+    ShowUsage(command);
+    WriteLn(Output);
+    Str255 line = Text(command.name);
+    Append(line, " is an enhanced ");
+    Append(line, command.likeCommand);
+    Append(line, " command. It can ");
+    Append(line, command.whatItCanDo);
+    Append(line, " directories with");
+    WriteLine(Output, line);
+    WriteLine(Output, "blanks in the directory name. Double quotes can be used to delimit the");
+    WriteLine(Output, "directory name. For example");
+    WriteLn(Output);
+    line = Text(" ");
+    Append(line, command.name);
+    Append(line, " \"My dir\"");
+    WriteLine(Output, line);
+    WriteLn(Output);
+    for (int i = 0; i < command.helpClosingLines; ++i) WriteLine(Output, command.helpClosing[i]);
+    // The help screen has shown the contact line already.
+    CheckForWindowsNT(command, false);
+    Halt(0);
+}
+
+void OperateAndReport(const DirectoryCommand& command, Str255 name) {
+    OperateAndReport(command.operation, name, command.successText, command.failureText);
+}
+
+void RunDirectoryCommand(const DirectoryCommand& command, void (*showHelp)(), void (*operateAndReport)(Str255 name)) {
+    CommandTail = ReadCommandTail();
+    if (IsHelpRequest(CommandTail)) showHelp();  // never returns
+    WriteProgramBanner(command);
+    // Under Windows NT the run ends here, before any drive or directory changes.
+    CheckForWindowsNT(command, true);
+    DirectoryName = ExtractDirectoryName(CommandTail);
+    WriteLn(Output);
+    operateAndReport(DirectoryName);
+}
