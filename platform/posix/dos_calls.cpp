@@ -60,11 +60,6 @@ void ChangeDirectory(DosRegisters& regs, const char* path) {
 
 }  // namespace
 
-void SetCarry(DosRegisters& regs, uint16_t error) {
-    regs.AX = error;
-    regs.Flags |= CarryFlag;
-}
-
 void DosCall(DosRegisters& regs) {
     regs.Flags = 0;
     switch (regs.AX >> 8) {

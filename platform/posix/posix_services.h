@@ -7,7 +7,13 @@
 #pragma once
 #include "dos.h"
 
-void SetCarry(DosRegisters& regs, uint16_t error);
+// A failed request, as MS-DOS reports one: carry set, the error code in AX.
+// Here, below the dispatch (dos_calls.cpp), so that the services it
+// dispatches to never call back into it.
+inline void SetCarry(DosRegisters& regs, uint16_t error) {
+    regs.AX = error;
+    regs.Flags |= CarryFlag;
+}
 
 void GetDate(DosRegisters& regs);
 void SetDate(DosRegisters& regs);
