@@ -73,9 +73,10 @@ Str255 EnvironmentValue(Str255 name) {
     uint16_t entry = 0;
     while (entry < EnvironmentLimit && EnvironmentByte(entry) != 0) {
         int matched = 0;
-        while (matched < key.length && EnvironmentByte(entry + matched) == static_cast<uint8_t>(key.chars[matched]))
+        while (matched < key.length &&
+               EnvironmentByte(static_cast<uint16_t>(entry + matched)) == static_cast<uint8_t>(key.chars[matched]))
             ++matched;
-        uint16_t at = entry + matched;
+        uint16_t at = static_cast<uint16_t>(entry + matched);
         if (matched == key.length) {
             for (uint8_t c; at < EnvironmentLimit && (c = EnvironmentByte(at)) != 0; ++at) Append(value, static_cast<char>(c));
             return value;

@@ -32,11 +32,11 @@ LongIntResult TextToLongInt(const Str255& text) {
         base = 16;
         ++i;
     }
-    if (i > n || DigitValue(CharAt(text, i), base) < 0) return LongIntResult{0, i};
+    if (i > n || DigitValue(static_cast<char>(CharAt(text, i)), base) < 0) return LongIntResult{0, i};
 
     uint32_t magnitude = 0;
     for (; i <= n; ++i) {
-        int digit = DigitValue(CharAt(text, i), base);
+        int digit = DigitValue(static_cast<char>(CharAt(text, i)), base);
         if (digit < 0 || magnitude >= DigitGuard) return LongIntResult{0, i};
         magnitude = magnitude * static_cast<uint32_t>(base) + static_cast<uint32_t>(digit);
     }

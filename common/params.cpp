@@ -12,7 +12,7 @@ Str255 ReadCommandTail() {
     tail.length = 0;
     int count = ProgramPrefixByte(CommandTailOffset);
     if (count > CommandTailCapacity) count = CommandTailCapacity;
-    for (int i = 1; i <= count; ++i) Append(tail, static_cast<char>(ProgramPrefixByte(CommandTailOffset + i)));
+    for (int i = 1; i <= count; ++i) Append(tail, static_cast<char>(ProgramPrefixByte(static_cast<uint16_t>(CommandTailOffset + i))));
     return tail;
 }
 

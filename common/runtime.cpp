@@ -26,7 +26,7 @@ void InitFile(TextFile& stream, uint16_t handle) {
 uint16_t WriteBuffer(TextFile& stream) {
     if (stream.used == 0) return 0;
     uint16_t written = 0;
-    uint16_t count = stream.used;
+    uint16_t count = static_cast<uint16_t>(stream.used);
     stream.used = 0;
     uint16_t error = DosWriteHandle(stream.handle, stream.buffer, count, written);
     if (error != 0) return error;
@@ -43,7 +43,7 @@ void Put(TextFile& stream, const char* chars, int count, const char* file, int l
     int used = stream.used;
     while (count >= stream.room - used) {
         int run = stream.room - used;
-        __builtin_memcpy(stream.buffer + used, chars, run);
+        __builtin_memcpy(stream.buffer + used, chars, static_cast<size_t>(run));
         stream.used = stream.room;
         Check(WriteBuffer(stream), file, line);
         // The buffer has filled once, as MS-DOS's would have: from now on
@@ -53,7 +53,7 @@ void Put(TextFile& stream, const char* chars, int count, const char* file, int l
         count -= run;
         used = 0;
     }
-    __builtin_memcpy(stream.buffer + used, chars, count);
+    __builtin_memcpy(stream.buffer + used, chars, static_cast<size_t>(count));
     stream.used = used + count;
 }
 
@@ -80,7 +80,7 @@ void Write(TextFile& stream, const Str255& text, const char* file, int line) {
         // not written through. The count is stored first, so that the copy
         // ends the statement.
         stream.used = used + count;
-        __builtin_memcpy(stream.buffer + used, text.chars, count);
+        __builtin_memcpy(stream.buffer + used, text.chars, static_cast<size_t>(count));
         return;
     }
     Put(stream, text.chars, count, file, line);
@@ -115,7 +115,7 @@ void WriteLine(TextFile& stream, const Str255& text, const char* file, int line)
         stream.used = used + count + 2;
         into[count] = '\r';
         into[count + 1] = '\n';
-        __builtin_memcpy(into, text.chars, count);
+        __builtin_memcpy(into, text.chars, static_cast<size_t>(count));
         return;
     }
     Put(stream, text.chars, count, file, line);

@@ -12,11 +12,16 @@
 
 namespace {
 
+// The number of days to move: a 16-bit value, read through a 32-bit one that
+// is tested against the limit first, so that only a count inside it arrives.
+using DayCountType = int16_t;
 constexpr int32_t DayCountLimit = 32000;
+static_assert(static_cast<DayCountType>(DayCountLimit) == DayCountLimit && static_cast<DayCountType>(-DayCountLimit) == -DayCountLimit,
+              "the day count limit must fit the day count");
 constexpr char PlusMinus = '\xF1';  // ± in code page 437
 
 Str255 DayCountText;
-int16_t DayCount;
+DayCountType DayCount;
 
 void WriteProgramBanner() {
     WriteBanner(Output, Text("KALVORN"), Text(KalvornVersion), Text("Thu 11-Dec-03"), false);
@@ -62,7 +67,7 @@ void WriteRangeLine() {
     HaltFailed(UsageFailure);
 }
 
-int16_t ReadDayCount(Str255 text) {
+DayCountType ReadDayCount(Str255 text) {
     LongIntResult number = TextToLongInt(text);
     if (number.errorPosition > 0) {
         WriteMalformedNumber(Diagnostics(), text, number.errorPosition);
@@ -74,7 +79,7 @@ int16_t ReadDayCount(Str255 text) {
         WriteRangeLine();
         EndWithUsage();
     }
-    return static_cast<int16_t>(number.value);
+    return static_cast<DayCountType>(number.value);
 }
 
 DayNumber CurrentDayNumber() {
@@ -91,7 +96,7 @@ void WriteDateLine(Str255 caption, DayNumber dayNumber) {
     Flush(Output);
 }
 
-void AdvanceDate(int16_t days) {
+void AdvanceDate(DayCountType days) {
     DayNumber today = CurrentDayNumber();
     WriteDateLine(Text("The current date is "), today);
     int16_t year, month, day;

@@ -70,7 +70,7 @@ void ScanMemory(int32_t startAddress, int32_t endAddress, int16_t minimumLength,
     // A word longer than this keeps its run open but stores nothing more.
     // Every character of a word is stored, those past the kept ones in the
     // place after them: hence one less than a Str255 holds.
-    const uint32_t kept = maximumLength < 254 ? maximumLength : 254;
+    const uint32_t kept = maximumLength < 254 ? static_cast<uint32_t>(maximumLength) : 254;
     Str255 word;
     // Characters of the word being read, 0 between words. A word may go on
     // from one run of memory into the next.
@@ -88,7 +88,7 @@ void ScanMemory(int32_t startAddress, int32_t endAddress, int16_t minimumLength,
             for (;;) {
                 uint8_t c;
                 if (n == 0) {
-                    do c = ReadLinearByte(past + i);
+                    do c = ReadLinearByte(past + static_cast<uint32_t>(i));
                     while (!(classes.of[c] & WordStartChars) && ++i != 0);
                     if (i == 0) return;
                     word.chars[0] = static_cast<char>(c);
@@ -96,7 +96,7 @@ void ScanMemory(int32_t startAddress, int32_t endAddress, int16_t minimumLength,
                     if (++i == 0) return;
                 }
                 do {
-                    c = ReadLinearByte(past + i);
+                    c = ReadLinearByte(past + static_cast<uint32_t>(i));
                     if (!(classes.of[c] & WordBodyChars)) break;
                     word.chars[n] = static_cast<char>(c);
                     n += n < kept;
@@ -107,7 +107,7 @@ void ScanMemory(int32_t startAddress, int32_t endAddress, int16_t minimumLength,
                 // after it.
                 if (static_cast<int32_t>(n) >= minimumLength) {
                     word.length = static_cast<uint8_t>(n);
-                    WriteResultLine(word, static_cast<int32_t>(past + i), showOffsets);
+                    WriteResultLine(word, static_cast<int32_t>(past + static_cast<uint32_t>(i)), showOffsets);
                 }
                 n = 0;
                 if (++i == 0) return;

@@ -107,7 +107,7 @@ struct Scan {
     bool scandinavian;
 
     uint8_t At(int64_t address) const {
-        return static_cast<size_t>(address) < machine.memory.size() ? machine.memory[address] : 0xFF;
+        return static_cast<size_t>(address) < machine.memory.size() ? machine.memory[static_cast<size_t>(address)] : 0xFF;
     }
     bool HoldsAt(int64_t address, const std::string& word) const {
         for (size_t i = 0; i < word.size(); ++i)

@@ -5,7 +5,7 @@
 namespace {
 
 struct DateCase {
-    int year, month, day;
+    int16_t year, month, day;
     DayNumber dayNumber;
 };
 
@@ -54,7 +54,7 @@ int MonthLength(int year, int month) {
 // an independent next-day rule and the weekdays following each other from a
 // Monday, and checks both directions and the weekday on each one.
 TEST(Calendar, EveryDateRoundTripsAndFollowsTheDayBefore) {
-    int year = -4713, month = 1, day = 1;
+    int16_t year = -4713, month = 1, day = 1;
     DayNumber expected = -2444239;
     int weekday = 1;  // Julian Day 0 was a Monday
     long checked = 0;

@@ -39,7 +39,7 @@ TEST(DirectoryRequests, PassTheFirst127CharactersZeroTerminated) {
 }
 
 TEST(DirectoryRequests, GiveBackTheMsDosErrorCode) {
-    for (uint16_t error : {0, 2, 3, 5, 16, 152}) {
+    for (uint16_t error : std::initializer_list<uint16_t>{0, 2, 3, 5, 16, 152}) {
         FakeMachine machine;
         machine.removeResults["DIR"] = error;
         machine.changeResults["DIR"] = error;

@@ -41,7 +41,7 @@ TEST(ZembrixClosing, TheNoticeShowsWheneverResultsMissTheConsole) {
 }
 
 TEST(ZembrixClosing, BatchModeWritesOnlyTheResults) {
-    for (uint16_t info : {0x80D3, 0x0002, 0x8084}) {
+    for (uint16_t info : {uint16_t{0x80D3}, uint16_t{0x0002}, uint16_t{0x8084}}) {
         FakeMachine machine = RunWithOutput(" /b 0 6", info);
         EXPECT_EQ(machine.output, Lines({"$00000: Hello"}));
         EXPECT_EQ(machine.console, "");

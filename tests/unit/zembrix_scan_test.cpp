@@ -122,7 +122,7 @@ TEST(ScanMemory, RunsOfMemoryChangeNothing) {
     const uint32_t at = 0xFFFC;  // across the boundary at 10000 too
     const uint32_t end = at + static_cast<uint32_t>(bytes.size()) - 1;
     for (bool offsets : {true, false}) {
-        const int kept = offsets ? 71 : 79;
+        const size_t kept = offsets ? 71 : 79;
         const std::string expected =
             offsets ? Lines({"$0FFFC: abcd", "$10001: Across-runs'", "$1002B: " + hundred.substr(0, kept)})
                     : Lines({"abcd", "Across-runs'", hundred.substr(0, kept)});
