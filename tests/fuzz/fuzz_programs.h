@@ -1,9 +1,6 @@
-// The programs the command-line fuzzer drives.
+// The programs the command-line fuzzer drives: every program of programs.list.
 #pragma once
-#include "fendrak.h"
-#include "kalvorn.h"
-#include "mossirk.h"
-#include "zembrix.h"
+#include "suite_programs.h"
 
-inline void (*const FuzzPrograms[])() = {Kalvorn, Fendrak, Mossirk, Zembrix};
-constexpr size_t FuzzProgramCount = sizeof(FuzzPrograms) / sizeof(FuzzPrograms[0]);
+inline void (*const* const FuzzPrograms)() = SuitePrograms;
+constexpr size_t FuzzProgramCount = SuiteProgramCount;
