@@ -204,7 +204,7 @@ def tables(rows, memory):
 
 
 def goals(rows):
-    """One line per goal: met or not, with the figure that decides it."""
+    """One line per goal: met or not, with the figure that decides it; and the goals missed."""
     worst_instr = max((z / s, r["image"], r["mode"], d) for r in rows for d, (z, s) in r["instructions"].items())
     worst_wall = max((times[0][0] / times[1][0], r["image"], d)
                      for r in rows if r["mode"] == "no offsets" for d, times in r["wall"].items())
@@ -213,17 +213,21 @@ def goals(rows):
     extra = {(r["image"], d): r["writes"][d] - r["lines"] - 1 for r in rows if r["mode"] == "offsets"
              for d in DESTINATIONS}
 
-    def verdict(ok):
+    missed = []
+
+    def verdict(ok, goal):
+        if not ok:
+            missed.append(goal)
         return "met" if ok else "NOT MET"
 
-    return [
+    return missed, [
         f"- instructions at most {INSTRUCTION_GOAL} of strings' (both images, both modes, to a file, a pipe and "
-        f"/dev/null): {verdict(worst_instr[0] <= INSTRUCTION_GOAL)}, largest {worst_instr[0]:.3f} "
+        f"/dev/null): {verdict(worst_instr[0] <= INSTRUCTION_GOAL, 'instructions')}, largest {worst_instr[0]:.3f} "
         f"({worst_instr[1]}, {worst_instr[2]}, to {worst_instr[3]})",
         f"- wall time without offsets at most {WALL_GOAL} of strings' (to a file, a pipe and /dev/null): "
-        f"{verdict(worst_wall[0] <= WALL_GOAL)}, largest {worst_wall[0]:.2f} ({worst_wall[1]}, to {worst_wall[2]})",
+        f"{verdict(worst_wall[0] <= WALL_GOAL, 'wall time')}, largest {worst_wall[0]:.2f} ({worst_wall[1]}, to {worst_wall[2]})",
         f"- with offsets one write per result line and one at the end: "
-        f"{verdict(all(e == 0 for e in extra.values()))}"
+        f"{verdict(all(e == 0 for e in extra.values()), 'writes per line')}"
         + "".join(f"; {image} to {d}: {e:+d}" for (image, d), e in extra.items() if e != 0),
     ]
 
@@ -254,13 +258,16 @@ def main():
     differs = [f"{r['image']} {r['mode']} to {d}" for r in rows for d in r["differs"]]
     text = [f"Linux build, {datetime.date.today().isoformat()}: {version(['strings', '--version'])}, "
             f"{version(['valgrind', '--version'])}, {version(['hyperfine', '--version'])}", ""]
-    text += tables(rows, memory) + ["", "Goals:"] + goals(rows)
+    missed, goal_lines = goals(rows)
+    text += tables(rows, memory) + ["", "Goals:"] + goal_lines
     text += ["", "Results: " + ("DIFFERENT from the reference scan: " + ", ".join(differs) if differs
                                 else "byte for byte the reference scan's, to a file and to a pipe")]
     (BENCH_DIR / "results.md").write_text("\n".join(text) + "\n")
     print("\n".join(text))
     print(f"\n(also in {BENCH_DIR / 'results.md'})")
-    if differs:
+    for goal in missed:
+        print(f"GOAL MISSED: {goal}", file=sys.stderr)
+    if differs or missed:
         sys.exit(1)
 
 

@@ -216,10 +216,15 @@ def main():
         "| goal | at most | measured | met |",
         "|---|--:|--:|---|",
     ]
+    results_as_reference = not failures
     for goal, limit in GOALS.items():
         table.append(f"| instructions {goal} | {limit} | {figures[goal]:.2f} | {'yes' if figures[goal] <= limit else 'NO'} |")
+        if figures[goal] > limit:
+            failures.append(f"goal missed: instructions {goal} {figures[goal]:.2f} > {limit}")
     table.append(f"| ZEMBRIX.COM bytes | {SIZE_LIMIT} | {size} | {'yes' if size <= SIZE_LIMIT else 'NO'} |")
-    table.append(f"| results as the reference scan | | | {'yes' if not failures else 'NO'} |")
+    if size > SIZE_LIMIT:
+        failures.append(f"goal missed: ZEMBRIX.COM is {size} bytes > {SIZE_LIMIT}")
+    table.append(f"| results as the reference scan | | | {'yes' if results_as_reference else 'NO'} |")
     report = "\n".join(table) + "\n"
     (BENCH_DIR / "dos-results.md").write_text(report)
     print(report)
