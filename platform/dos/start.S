@@ -13,6 +13,18 @@
     .globl _start
 _start:
     cld
+    # The stack MS-DOS gave may lie past a block under 64 KiB (DOSBox starts
+    # every .COM with SP at FFFEh): it is moved to the block's top first, as
+    # MS-DOS itself places it, so that not even the checks write outside.
+    movw 2, %ax
+    movw %cs, %dx
+    subw %dx, %ax                   # paragraphs in the block
+    cmpw $0x1000, %ax
+    jae 1f
+    movb $4, %cl
+    shlw %cl, %ax
+    movw %ax, %sp
+1:
     # FLAGS bits 12-15 cannot be cleared on an 8086, 8088, V20 or 80186, and
     # cannot be set on a 286 in real mode; a 386 lets at least one of them
     # change (NT does even in virtual-8086 mode).
