@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""The suite's main job, shown: the four .COM programs at work in one headless
-DOSBox session, with what each of them wrote.
+"""The suite's main job, shown: the .COM programs of programs.list at work in one
+headless DOSBox session, with what each of them wrote: each program's help,
+then the runs below.
 
 Usage: tools/demo.py [DOS_BUILD_DIR]   (default build/dos)"""
 
@@ -8,26 +9,27 @@ import sys
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(ROOT / "tests"))
 sys.path.insert(0, str(ROOT / "tests" / "dosbox"))
 from dosbox_harness import DosCase, run_dosbox  # noqa: E402
+from suite_programs import PROGRAMS  # noqa: E402
 
 PROGRAM_CASES = {
-    "KALVORN.COM": [
-        DosCase("KALVORN", "KALVORN"),
+    "KALVORN": [
         DosCase("KALVORN +1", "KALVORN +1"),
         DosCase("KALVORN -1", "KALVORN -1"),
         DosCase("KALVORN -32000", "KALVORN -32000"),  # before 1980: MS-DOS refuses
     ],
-    "ZEMBRIX.COM": [
+    "ZEMBRIX": [
         DosCase("ZEMBRIX /m6 F0000 FFFFF", "ZEMBRIX /m6 F0000 FFFFF", stdout_to_file=False, capture_screen=True),
         # Results to a file: the screen keeps the messages, the file gets the words.
         DosCase("ZEMBRIX /o F0000 FFFFF > BIOS.TXT", "ZEMBRIX /o F0000 FFFFF", capture_screen=True),
     ],
-    "FENDRAK.COM": [
+    "FENDRAK": [
         DosCase("FENDRAK OLD", "FENDRAK OLD", before=["mkdir OLD"], after=["dir /b /ad"]),
         DosCase("FENDRAK FULL", "FENDRAK FULL", after=["dir /b FULL"]),  # not empty: refused
     ],
-    "MOSSIRK.COM": [
+    "MOSSIRK": [
         DosCase('MOSSIRK "D:\\GAMES"', 'MOSSIRK "D:\\GAMES"', after=["cd"]),
         DosCase("MOSSIRK Q:", "MOSSIRK Q:", after=["cd"]),
     ],
@@ -42,8 +44,8 @@ def show(title: str, text: str) -> None:
 
 def main() -> int:
     dos_dir = Path(sys.argv[1] if len(sys.argv) > 1 else ROOT / "build" / "dos")
-    cases = [case for program, program_cases in PROGRAM_CASES.items()
-             if (dos_dir / program).exists() for case in program_cases]
+    cases = [case for program in PROGRAMS if (dos_dir / f"{program.dos_name}.COM").exists()
+             for case in [DosCase(program.dos_name, program.dos_name)] + PROGRAM_CASES.get(program.dos_name, [])]
     if not cases:
         print(f"No programs in {dos_dir}: run make first.")
         return 1

@@ -19,10 +19,11 @@ TESTS = HERE.parent
 sys.path.insert(0, str(TESTS))
 sys.path.insert(0, str(TESTS / "dosbox"))
 import bounded  # noqa: E402
+from suite_programs import PROGRAMS as LISTED  # noqa: E402
 from suite_texts import DOS_DIR, HOST_DIR, ROOT  # noqa: E402
 
 TOOLS = ROOT / "tools"
-PROGRAMS = ("FENDRAK", "KALVORN", "MOSSIRK", "ZEMBRIX")
+PROGRAMS = tuple(sorted(program.dos_name for program in LISTED))
 DOCUMENTS = ("README",) + PROGRAMS
 PACKAGE = "DOSSUITE"
 
