@@ -8,13 +8,12 @@ clock_env(frozen=None, start=None, tz=None) -> environment entries that
     zone is a local time of `tz` (an IANA name the program will run with,
     which the entries then set as TZ), else of this process's zone.
 build_clock_shim() -> path of the shared library, built once per source
-    change into a per-user cache.
+    change into the tests' cache, build/cache/clock-shim.
 """
 
 import datetime as _dt
 import os
 import shutil
-import tempfile
 import time
 import zoneinfo
 from pathlib import Path
@@ -22,12 +21,12 @@ from pathlib import Path
 import bounded
 
 SOURCE = Path(__file__).resolve().parent / "clock" / "clock_shim.c"
+CACHE = SOURCE.parent.parent.parent / "build" / "cache" / "clock-shim"
 
 
 def build_clock_shim() -> str:
-    cache = Path(tempfile.gettempdir()) / f"suite-clock-shim-{os.getuid()}"
-    cache.mkdir(parents=True, exist_ok=True)
-    library = cache / "libclockshim.so"
+    CACHE.mkdir(parents=True, exist_ok=True)
+    library = CACHE / "libclockshim.so"
     if library.exists() and library.stat().st_mtime >= SOURCE.stat().st_mtime:
         return str(library)
     compiler = shutil.which("cc") or shutil.which("gcc") or shutil.which("clang")
@@ -35,7 +34,7 @@ def build_clock_shim() -> str:
         raise RuntimeError("a C compiler is needed to build the clock shim")
     # Parallel test runs may build at once: each writes its own name, then
     # moves the finished library into place in one step.
-    partial = cache / f"libclockshim.{os.getpid()}.tmp"
+    partial = CACHE / f"libclockshim.{os.getpid()}.tmp"
     done = bounded.run([compiler, "-O2", "-shared", "-fPIC", "-o", str(partial), str(SOURCE)],
                        timeout=120, capture_output=True, text=True)
     if done.returncode != 0:

@@ -1,7 +1,8 @@
-"""tools/install as `make install` and `make uninstall` run it, into a DESTDIR of
-the test's own: the programs run from where they were installed, each manual
-page renders and lints clean, and uninstall takes away what install brought
-and nothing else."""
+"""`make install` and `make uninstall` (tools/install), into a DESTDIR of the
+test's own: the programs run from where they were installed, each manual page
+renders and lints clean, uninstall takes away what install brought and nothing
+else, both follow GNU's folder variables, and neither builds anything or
+changes anything in build/."""
 
 import os
 import re
@@ -13,7 +14,7 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from dist_build import HOST_DIR, ROOT, TOOLS  # noqa: E402
+from dist_build import HOST_DIR, ROOT  # noqa: E402
 import bounded  # noqa: E402
 from clock_privilege import without_sys_time  # noqa: E402
 import dircmds_texts  # noqa: E402
@@ -21,6 +22,7 @@ import kalvorn_texts  # noqa: E402
 import zembrix_texts  # noqa: E402
 
 PREFIX = "/usr/local"
+RECORD = ".dossuite-folders"  # install's record of the folders it made
 # program: (what its help writes to standard output, to standard error)
 HELP = {
     "fendrak": (dircmds_texts.FENDRAK_HELP, b""),
@@ -46,11 +48,37 @@ def need(tool, package):
     return path
 
 
+# What a make of the tests' own caller would hand down, and folder variables
+# from the environment, which make would take as defaults.
+NOT_HANDED_DOWN = {"MAKEFLAGS", "MFLAGS", "MAKELEVEL", "DESTDIR", "PREFIX", "prefix", "exec_prefix", "bindir",
+                   "datarootdir", "mandir"}
+
+
+def make(action, **variables):
+    """make install or make uninstall in the tree, with the programs under test."""
+    env = {key: value for key, value in os.environ.items() if key not in NOT_HANDED_DOWN}
+    variables = {"HOST_DIR": str(HOST_DIR), **variables}
+    argv = [need("make", "make"), "-C", str(ROOT), action] + [f"{key}={value}" for key, value in variables.items()]
+    return bounded.run(argv, timeout=60, capture_output=True, env=env, stdin=subprocess.DEVNULL)
+
+
 def install_tool(action, destdir):
-    done = bounded.run([sys.executable, str(TOOLS / "install"), action, PREFIX, str(destdir), str(HOST_DIR)],
-                       timeout=60, capture_output=True)
+    done = make(action, DESTDIR=destdir)
     if done.returncode:
-        raise AssertionError(f"tools/install {action} failed:\n{done.stderr.decode()}")
+        raise AssertionError(f"make {action} failed:\n{done.stdout.decode()}{done.stderr.decode()}")
+
+
+def build_state():
+    """Every entry of the CMake build folders in build/, but ctest's logs of the
+    run in progress: kind, size, mode, owner and modification time."""
+    state = {}
+    for cache in sorted((ROOT / "build").glob("*/CMakeCache.txt")):
+        for path in [cache.parent, *cache.parent.rglob("*")]:
+            if "Testing" in path.relative_to(cache.parent).parts:
+                continue
+            info = path.lstat()
+            state[str(path.relative_to(ROOT))] = (info.st_mode, info.st_size, info.st_uid, info.st_mtime_ns)
+    return state
 
 
 def tree(folder):
@@ -73,8 +101,11 @@ class InstalledTree(unittest.TestCase):
 
     def test_programs_in_bin_and_pages_in_man1(self):
         expected = ["bin/"] + [f"bin/{p}" for p in HELP] + ["share/", "share/man/", "share/man/man1/"]
-        expected += [f"share/man/man1/{p}.1" for p in HELP]
+        expected += [f"share/man/man1/{p}.1" for p in HELP] + ["share/dos-suite/", "share/dos-suite/mossirk.sh"]
         self.assertEqual(tree(self.base), sorted(expected))
+        function = self.base / "share" / "dos-suite" / "mossirk.sh"
+        self.assertEqual(function.read_bytes(), (ROOT / "shell" / "mossirk.sh").read_bytes())
+        self.assertEqual(function.stat().st_mode & 0o777, 0o644)
         for program in HELP:
             installed = self.base / "bin" / program
             self.assertEqual(installed.read_bytes(), (HOST_DIR / program).read_bytes())
@@ -105,8 +136,10 @@ class InstalledTree(unittest.TestCase):
                 page = by_file.stdout.decode()
                 self.assertEqual(by_name.stdout.decode(), page)
                 self.assertIn(f"{program.upper()}(1)", page.splitlines()[0])
-                for heading in ("NAME", "SYNOPSIS", "DESCRIPTION", "EXIT STATUS", "EXAMPLES", "SEE ALSO"):
+                for heading in ("NAME", "SYNOPSIS", "DESCRIPTION", "EXIT STATUS", "EXAMPLES", "COPYRIGHT", "SEE ALSO"):
                     self.assertRegex(page, rf"(?m)^{heading}$")
+                copyright = " ".join(re.search(r"(?ms)^COPYRIGHT\n(.*?)\n\n", page).group(1).split())
+                self.assertRegex(copyright, r"^Copyright \(c\) 2026 Suite Team .* the MIT License")
                 # The synopsis is the program's own usage line, in the name Linux gives it.
                 synopsis = re.search(r"(?m)^SYNOPSIS\n\s+(.*)$", page).group(1)
                 self.assertEqual(synopsis, usage.decode("cp437").removeprefix("Usage: ").replace(program.upper(), program))
@@ -141,6 +174,72 @@ class Uninstall(unittest.TestCase):
                 install_tool("install", destdir)
                 install_tool("uninstall", destdir)
                 self.assertEqual(tree(destdir), after)
+
+    def test_a_folder_kept_for_a_file_of_another_stays_known_as_made_by_install(self):
+        with tempfile.TemporaryDirectory() as destdir:
+            install_tool("install", destdir)
+            other = Path(destdir) / "usr/local/share/man/man1/other.1"
+            other.write_bytes(b".TH OTHER 1\n")
+            install_tool("uninstall", destdir)
+            self.assertEqual([entry for entry in tree(destdir) if not entry.endswith(RECORD)],
+                             ["usr/", "usr/local/", "usr/local/share/", "usr/local/share/man/",
+                              "usr/local/share/man/man1/", "usr/local/share/man/man1/other.1"])
+            other.unlink()
+            install_tool("uninstall", destdir)
+            self.assertEqual(tree(destdir), [])
+
+
+class Layouts(unittest.TestCase):
+    """GNU's folder variables and the older PREFIX, each install and uninstall
+    leaving build/ as it was."""
+
+    def test_each_variable_puts_the_files_where_it_says(self):
+        cases = {  # make variables ({tmp}: a folder of the test's own): where the programs, the pages and
+                   # the shell function go
+            "the defaults": ({"DESTDIR": "{tmp}"}, "usr/local/bin", "usr/local/share/man/man1",
+                             "usr/local/share/dos-suite"),
+            "PREFIX": ({"DESTDIR": "{tmp}", "PREFIX": "/opt/suite"}, "opt/suite/bin", "opt/suite/share/man/man1",
+                       "opt/suite/share/dos-suite"),
+            "prefix, no DESTDIR": ({"prefix": "{tmp}/suite"}, "suite/bin", "suite/share/man/man1",
+                                   "suite/share/dos-suite"),
+            "prefix rather than PREFIX": ({"DESTDIR": "{tmp}", "PREFIX": "/opt/old", "prefix": "/opt/new"},
+                                          "opt/new/bin", "opt/new/share/man/man1", "opt/new/share/dos-suite"),
+            "bindir and mandir": ({"DESTDIR": "{tmp}", "prefix": "/opt/suite", "bindir": "/usr/games",
+                                   "mandir": "/usr/share/man"}, "usr/games", "usr/share/man/man1",
+                                  "opt/suite/share/dos-suite"),
+            "exec_prefix and datarootdir": ({"DESTDIR": "{tmp}", "exec_prefix": "/opt/arch", "datarootdir": "/opt/any"},
+                                            "opt/arch/bin", "opt/any/man/man1", "opt/any/dos-suite"),
+        }
+        for name, (variables, bin_folder, man_folder, data_folder) in cases.items():
+            with self.subTest(name), tempfile.TemporaryDirectory() as tmp:
+                variables = {key: value.replace("{tmp}", tmp) for key, value in variables.items()}
+                before = build_state()
+                installed = make("install", **variables)
+                self.assertEqual(installed.returncode, 0, installed.stderr.decode())
+                expected = {f"{bin_folder}/{program}" for program in HELP}
+                expected |= {f"{man_folder}/{program}.1" for program in HELP}
+                expected.add(f"{data_folder}/mossirk.sh")
+                for folder in (bin_folder, man_folder, data_folder):
+                    parts = folder.split("/")
+                    expected |= {"/".join(parts[:n]) + "/" for n in range(1, len(parts) + 1)}
+                self.assertEqual([entry for entry in tree(tmp) if not entry.endswith(RECORD)], sorted(expected))
+                self.assertEqual(build_state(), before)
+                removed = make("uninstall", **variables)
+                self.assertEqual(removed.returncode, 0, removed.stderr.decode())
+                self.assertEqual(tree(tmp), [])
+                self.assertEqual(build_state(), before)
+
+    def test_install_without_built_programs_says_to_run_make_and_fails(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            unbuilt = Path(tmp) / "unbuilt"
+            unbuilt.mkdir()
+            before = build_state()
+            done = make("install", DESTDIR=f"{tmp}/root", HOST_DIR=str(unbuilt))
+            self.assertNotEqual(done.returncode, 0)
+            self.assertIn(f"not built: {unbuilt}/fendrak", done.stderr.decode())
+            self.assertIn("Run make first", done.stderr.decode())
+            self.assertEqual(tree(tmp), ["unbuilt/"])
+            self.assertEqual(build_state(), before)
 
 
 if __name__ == "__main__":

@@ -55,8 +55,8 @@ run_dosbox(cases, programs_dir=None, start_datetime=None, extra_drives=None,
 
 build_com(source, name, out_dir=None) -> path of out_dir/name, a .COM
     program assembled from source (clang -m16, ld.lld at 100h, entry
-    _start), rebuilt only when source is newer; out_dir defaults to a
-    per-user temp cache.
+    _start), rebuilt only when source is newer; out_dir defaults to the
+    tests' cache, build/cache/dos-helpers.
 build_scrdump(out_dir) -> path of SCRDUMP.COM, built so from scrdump.S.
     run_dosbox builds it into the cache by itself.
 build_runwith(out_dir) -> path of RUNWITH.COM (runwith.S), the same way:
@@ -375,7 +375,7 @@ def fat_image_faults(path):
 
 
 def _default_cache():
-    return Path(tempfile.gettempdir()) / f'dosbox-harness-{os.getuid()}'
+    return HERE.parent.parent / 'build' / 'cache' / 'dos-helpers'
 
 
 def _batch_line(text, what):
