@@ -58,7 +58,8 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 
 // Standard output and standard error on one file or pipe (`> all.txt 2>&1`):
 // standard output is then handed on after every statement, like a device, so
-// that its lines and the messages between them stay whole and in order.
+// that its lines and the messages between them stay whole and in order. The
+// null device keeps nothing, so nothing there can come out of order.
 bool SharedWithStandardError(int handle, const struct stat& status) {
     struct stat error;
     return handle == STDOUT_FILENO && !isatty(handle) && fstat(STDERR_FILENO, &error) == 0 &&
@@ -66,17 +67,25 @@ bool SharedWithStandardError(int handle, const struct stat& status) {
 }
 
 // The Linux text of data[0..count) into LinuxText, a held CR first when the
-// data does not begin with the LF that makes it a line end.
+// data does not begin with the LF that makes it a line end. ASCII but CR, the
+// bulk of every text, is copied as it is.
 size_t TranslateToLinuxText(const char* data, size_t count, bool& returnHeld) {
+    if (count == 0) return 0;
     size_t length = 0;
-    bool held = returnHeld;
+    if (returnHeld && data[0] != '\n') LinuxText[length++] = '\r';
+    returnHeld = false;
     for (size_t i = 0; i < count; ++i) {
         uint8_t c = static_cast<uint8_t>(data[i]);
-        if (held && c != '\n') LinuxText[length++] = '\r';
-        held = c == '\r';
-        if (!held) length += static_cast<size_t>(Cp437ToUtf8(c, LinuxText + length));
+        if (c >= 0x80) {
+            length += static_cast<size_t>(Cp437ToUtf8(c, LinuxText + length));
+        } else if (c != '\r') {
+            LinuxText[length++] = static_cast<char>(c);
+        } else if (i + 1 == count) {
+            returnHeld = true;
+        } else if (data[i + 1] != '\n') {
+            LinuxText[length++] = '\r';
+        }
     }
-    returnHeld = held;
     return length;
 }
 
@@ -143,7 +152,7 @@ void DeviceInfo(DosRegisters& regs) {
     if (S_ISCHR(status.st_mode) && !IsNullDevice(status)) {
         info = DeviceBit;
         if (isatty(regs.BX)) info |= ConsoleOutputBit;
-    } else if (SharedWithStandardError(regs.BX, status)) {
+    } else if (!IsNullDevice(status) && SharedWithStandardError(regs.BX, status)) {
         info = DeviceBit;
     }
     regs.DX = info;
