@@ -2,15 +2,17 @@
 machine, the host end-to-end tests and the DOSBox tests alike (see suite_texts):
 both builds must write exactly these bytes."""
 
-from suite_texts import CONTACT, NT_NOTE, banner, lines
+from suite_texts import CONTACT, NT_NOTE, DosFault, DosTrace, HostFault, ProgramTexts, banner, lines
 
 FENDRAK_BANNER = banner("FENDRAK", "1.1", "Thu 11-Dec-2003")
 MOSSIRK_BANNER = banner("MOSSIRK", "1.1", "Thu 11-Dec-2003")
+FENDRAK_SYNOPSIS = "FENDRAK [DirectoryName]"
+MOSSIRK_SYNOPSIS = "MOSSIRK [DirectoryName]"
 
 FENDRAK_HELP = lines(*[""] * 7) + FENDRAK_BANNER + lines(
     CONTACT,
     "",
-    "Usage: FENDRAK [DirectoryName]",
+    "Usage: " + FENDRAK_SYNOPSIS,
     "",
     "FENDRAK is an enhanced rmdir command. It can remove also directories with",
     "blanks in the directory name. Double quotes can be used to delimit the",
@@ -27,7 +29,7 @@ FENDRAK_HELP = lines(*[""] * 7) + FENDRAK_BANNER + lines(
 MOSSIRK_HELP = lines(*[""] * 6) + MOSSIRK_BANNER + lines(
     CONTACT,
     "",
-    "Usage: MOSSIRK [DirectoryName]",
+    "Usage: " + MOSSIRK_SYNOPSIS,
     "",
     "MOSSIRK is an enhanced chdir command. It can also go to directories with",
     "blanks in the directory name. Double quotes can be used to delimit the",
@@ -68,3 +70,55 @@ def changed(mask: str) -> bytes:
 
 def not_changed(mask: str) -> bytes:
     return MOSSIRK_BANNER + lines("", "Unable to go to directory " + mask)
+
+
+def _last_line(text: bytes) -> bytes:
+    return text.split(b"\r\n")[-2]
+
+
+# FENDRAK and MOSSIRK in the shared tables (see suite_texts). On Linux the
+# directory is "My dir" in the run's folder. Under DOSBox FENDRAK removes OLD
+# (made again before each case) and cannot remove FULL, which holds a file;
+# MOSSIRK goes into SUB. What dir /b /ad shows there is C: of the fault table:
+# the harness's BIN, HARNESS and OUT with the folders of both programs.
+_WITH_OLD = lines("BIN", "FULL", "HARNESS", "OLD", "OUT", "SUB")
+_WITHOUT_OLD = lines("BIN", "FULL", "HARNESS", "OUT", "SUB")
+PROGRAM_TEXTS = {
+    "fendrak": ProgramTexts(
+        banner=FENDRAK_BANNER,
+        usage=FENDRAK_SYNOPSIS.encode("cp437"),
+        help_out=FENDRAK_HELP,
+        help_console=b"",
+        documented=[_last_line(removed("MY DIR")), _last_line(not_removed("MY DIR"))],
+        host_faults=[
+            HostFault([], FENDRAK_HELP),
+            HostFault(['"My dir"'], removed("MY DIR"), files={"My dir": None}, keeps="My dir"),
+            HostFault(['"No dir"'], not_removed("NO DIR")),
+        ],
+        dos_faults=[
+            DosFault("help", "FENDRAK", FENDRAK_HELP),
+            DosFault("run", "FENDRAK OLD", removed("OLD")),
+            DosFault("error", "FENDRAK FULL", not_removed("FULL")),
+        ],
+        dos_trace=DosTrace(["dir /b /ad"], [_WITH_OLD], [_WITHOUT_OLD], before=["mkdir OLD"],
+                           files={"OLD": None, "FULL/KEEP.TXT": b"kept\r\n"}),
+    ),
+    "mossirk": ProgramTexts(
+        banner=MOSSIRK_BANNER,
+        usage=MOSSIRK_SYNOPSIS.encode("cp437"),
+        help_out=MOSSIRK_HELP,
+        help_console=b"",
+        documented=[_last_line(changed("MY DIR")), _last_line(not_changed("MY DIR"))],
+        host_faults=[
+            HostFault([], MOSSIRK_HELP),
+            HostFault(['"My dir"'], changed("MY DIR"), files={"My dir": None}),
+            HostFault(["d:"], not_changed("D:")),
+        ],
+        dos_faults=[
+            DosFault("help", "MOSSIRK", MOSSIRK_HELP),
+            DosFault("run", "MOSSIRK SUB", changed("SUB")),
+            DosFault("error", "MOSSIRK NOWHERE", not_changed("NOWHERE")),
+        ],
+        dos_trace=DosTrace(["cd"], [b"C:\\\r\n"], [b"C:\\SUB\r\n"], files={"SUB": None}),
+    ),
+}

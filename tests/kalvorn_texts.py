@@ -3,11 +3,13 @@ end-to-end tests and the DOSBox tests alike (see suite_texts)."""
 
 import datetime
 
-from suite_texts import CONTACT, NT_NOTE, banner, lines
+from suite_texts import (CONTACT, DOS_FAULT_TIME, HOST_FAULT_TIME, NT_NOTE, DosFault, DosTrace, HostFault,
+                         ProgramTexts, banner, lines)
 
 BANNER = banner("KALVORN", "1.1", "Thu 11-Dec-03")
 HEADER = lines("") + BANNER + lines(CONTACT, "")
-USAGE = lines("Usage: KALVORN [±numberOfDays]")
+SYNOPSIS = "KALVORN [±numberOfDays]"
+USAGE = lines("Usage: " + SYNOPSIS)
 HELP = HEADER + USAGE + lines("", "Advance (or backtrack) the system clock's date.")
 NT_HELP = HELP + lines("", NT_NOTE, "KALVORN is best suited for MS-DOS based operating systems.")
 RANGE = lines("Error in value, must be -32000 to 32000")
@@ -65,3 +67,31 @@ FIXED_RUNS = [
     (["-32001"], {}, out_of_range()),
     (["2147483647"], {}, out_of_range()),
 ]
+
+
+# KALVORN in the shared tables (see suite_texts). Under DOSBox its normal run
+# moves the date a day on; KALVORN 0 shows the date a run has left.
+_DOS_DAY = DOS_FAULT_TIME.date()
+_DOS_NEXT_DAY = _DOS_DAY + datetime.timedelta(1)
+PROGRAM_TEXTS = {
+    "kalvorn": ProgramTexts(
+        banner=BANNER,
+        usage=SYNOPSIS.encode("cp437"),
+        help_out=HELP,
+        help_console=b"",
+        documented=[REFUSED.encode("cp437"),
+                    b"C:\\>KALVORN +1\r\n" + moved(datetime.date(2003, 12, 11), datetime.date(2003, 12, 12))],
+        host_faults=[
+            HostFault([], HELP),
+            # Asks for the date to be set: the fault table runs it without the right to.
+            HostFault(["+1"], moved(HOST_FAULT_TIME.date(), None)),
+            HostFault(["12x"], malformed("12x", 3)),
+        ],
+        dos_faults=[
+            DosFault("help", "KALVORN", HELP),
+            DosFault("run", "KALVORN +1", moved(_DOS_DAY, _DOS_NEXT_DAY)),
+            DosFault("error", "KALVORN 12x", malformed("12x", 3)),
+        ],
+        dos_trace=DosTrace(["KALVORN 0"], [moved(_DOS_DAY, _DOS_DAY)], [moved(_DOS_NEXT_DAY, _DOS_NEXT_DAY)]),
+    ),
+}

@@ -2,15 +2,19 @@
 end-to-end tests and the DOSBox tests alike (see suite_texts), and a reference
 scan to check the results of both builds against."""
 
+import datetime
+import errno
+import os
 import re
 
-from suite_texts import CONTACT, banner, lines
+from suite_texts import CONTACT, HOST_FAULT_TIME, DosFault, DosTrace, HostFault, ProgramTexts, banner, lines
 
 BANNER = banner("ZEMBRIX", "1.1b", "Thu 11-Dec-03")
 HEADER = lines("") + BANNER + lines(CONTACT, "")
+SYNOPSIS = "ZEMBRIX [/b] [/m###] [/o] [/s] StartAddressInHex EndAddressInHex"
 USAGE = lines(
     "Usage:",
-    "ZEMBRIX [/b] [/m###] [/o] [/s] StartAddressInHex EndAddressInHex",
+    SYNOPSIS,
     "          │    │       │    │",
     "          │    │       │    └─ Scandinavian (Finnish) character set",
     "          │    │       └─ Omit the offset information from the output",
@@ -42,6 +46,11 @@ FOOTER_PATTERN = re.compile(
 
 def footer(date: str, time: str, elapsed: str = "00:00:00.00") -> bytes:
     return lines("", f" DATE: {date} {time}   ELAPSED: {elapsed}")
+
+
+def footer_at(moment: datetime.datetime, elapsed: str = "00:00:00.00") -> bytes:
+    """The footer of a run that ends at `moment`."""
+    return footer(f"{moment:%a} {moment.day}-{moment:%B}-{moment.year}", f"{moment:%H:%M:%S}", elapsed)
 
 
 def switch_error(*texts: str) -> bytes:
@@ -76,6 +85,23 @@ def not_hexadecimal(digit: str) -> bytes:
 
 def address_out_of_range(address: str) -> bytes:
     return address_error(f"Error: {address} out of range [$0000, $FFFFF]")
+
+
+# The Linux build's memory source, the file ZEMBRIX_MEMORY names or else
+# DEVICE_MEMORY, when it cannot be read: the console's last line, after the
+# header, and why. A reason is the system's own words for the error (what
+# strerror gives) or, for what holds no memory, NOT_MEMORY.
+DEVICE_MEMORY = "/dev/mem"
+NOT_MEMORY = "not a file or a seekable device"
+NOT_FOUND = os.strerror(errno.ENOENT)
+NO_PERMISSION = os.strerror(errno.EACCES)
+A_FOLDER = os.strerror(errno.EISDIR)
+NOT_A_FOLDER = os.strerror(errno.ENOTDIR)
+READ_FAILED = os.strerror(errno.EIO)
+
+
+def cannot_read(source: str, reason: str) -> bytes:
+    return lines(f"Cannot read memory from {source}: {reason}")
 
 
 # Runs that end before anything is scanned: (arguments, console bytes, standard output bytes).
@@ -125,3 +151,42 @@ def reference_scan(memory: bytes, start: int, end: int, minimum: int = 4, offset
                 out.append(prefix + bytes(word) + b"\r\n")
             word, run = bytearray(), 0
     return b"".join(out)
+
+
+# ZEMBRIX in the shared tables (see suite_texts). On Linux it scans an image
+# of a few words, so that the results run past the bytes a nearly full disk
+# takes; under DOSBox the BIOS copyright area, whose words the unfaulted run
+# finds. Its messages go to the console, the bell of an error to standard
+# output.
+_FAULT_IMAGE = b"\0".join([b"", b"Alpha", b"Bravo-2", b"Charlie", b"Delta", b"Echo_5", b"Foxtrot",
+                           b"Golf", b"Hotel", b"India's", b"Juliett", b""])
+_FAULT_RESULTS = reference_scan(_FAULT_IMAGE, 0, 0xFFFFF)
+assert len(_FAULT_RESULTS) > 128
+_SWITCH_ERROR = unknown_switch("/x")
+_BIOS_WORDS = re.compile(rb"(?s)\A(?=.*: COPYRIGHT\r\n)(\$FE0[0-9A-F]{2}: [A-Za-z][A-Za-z0-9_'-]*\r\n)+\Z")
+PROGRAM_TEXTS = {
+    "zembrix": ProgramTexts(
+        banner=BANNER,
+        usage=SYNOPSIS.encode("cp437"),
+        help_out=b"",
+        help_console=HEADER + HELP,
+        documented=[NOTICE[:-2], footer("Thu 11-December-2003", "14:05:09", "00:00:01.27")[2:-2]],
+        host_faults=[
+            HostFault([], b"", console=HEADER + HELP),
+            HostFault(["0", "FFFFF"], _FAULT_RESULTS, console=HEADER + NOTICE + footer_at(HOST_FAULT_TIME),
+                      console_failed=HEADER, files={"memory.img": _FAULT_IMAGE},
+                      env={"ZEMBRIX_MEMORY": "memory.img"}),
+            # The bell comes in the middle of the messages, before the usage: a
+            # device fails there, a file or pipe only when the run ends.
+            HostFault(["/x", "0", "1"], BELL, console=_SWITCH_ERROR,
+                      console_device=_SWITCH_ERROR.partition(USAGE)[0]),
+        ],
+        dos_faults=[
+            DosFault("help", "ZEMBRIX", b"", screen=None),
+            # Once the words fail, the screen keeps the header alone.
+            DosFault("run", "ZEMBRIX FE000 FE07F", _BIOS_WORDS, screen=None, screen_failed=HEADER),
+            DosFault("error", "ZEMBRIX /x 0 1", BELL, screen=None),
+        ],
+        dos_trace=DosTrace([], [], []),
+    ),
+}

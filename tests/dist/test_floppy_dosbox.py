@@ -16,14 +16,11 @@ from dircmds_texts import FENDRAK_HELP, MOSSIRK_HELP, changed, removed  # noqa: 
 from dosbox_harness import DosCase, run_dosbox  # noqa: E402
 from kalvorn_texts import HELP as KALVORN_HELP, moved  # noqa: E402
 from memdump import case_files, checked_dump, dump_case  # noqa: E402
+from suite_texts import lines  # noqa: E402
 from zembrix_texts import FOOTER_PATTERN, HEADER, HELP as ZEMBRIX_HELP, NOTICE, reference_scan  # noqa: E402
 
 DAY = datetime.date(2003, 12, 11)
 BIOS = (0xF0000, 0xFFFFF)
-
-
-def screen_lines(console: bytes):
-    return console.decode("cp437").split("\r\n")[:-1]
 
 
 def on_a(name, command, **options):
@@ -66,18 +63,18 @@ class FromDriveA(unittest.TestCase):
         self.check("fendrak_help", FENDRAK_HELP)
         self.check("mossirk_help", MOSSIRK_HELP)
         self.check("zembrix_help", b"")
-        self.assertEqual(self.r["zembrix_help"].screen[:24], screen_lines(HEADER + ZEMBRIX_HELP))
+        shown = self.r["zembrix_help"]
+        self.assertEqual(shown.screen, shown.screen_after(HEADER + ZEMBRIX_HELP).lines)
 
     def test_zembrix_lists_the_bios_words_with_banner_notice_and_footer_on_the_screen(self):
         words = reference_scan(self.memory, *BIOS)
         self.assertIn(b": DOSBox\r\n", words)
         self.check("zembrix_bios", words)
-        screen = self.r["zembrix_bios"].screen
-        top = screen_lines(HEADER + NOTICE) + [""]
-        self.assertEqual(screen[:len(top)], top)
-        footer = screen[len(top)]
-        self.assertRegex(f"\r\n{footer}\r\n".encode(), FOOTER_PATTERN)
-        self.assertTrue(footer.startswith(" DATE: Thu 11-December-2003 14:0"), footer)
+        shown = self.r["zembrix_bios"]
+        footer = lines("", [line for line in shown.screen if line][-1])  # the last line written
+        self.assertRegex(footer, FOOTER_PATTERN)
+        self.assertTrue(footer.startswith(b"\r\n DATE: Thu 11-December-2003 14:0"), footer)
+        self.assertEqual(shown.screen, shown.screen_after(HEADER + NOTICE + footer).lines)
 
     def test_kalvorn_moves_the_dos_date(self):
         self.check("kalvorn_tomorrow", moved(DAY, DAY + datetime.timedelta(1)))

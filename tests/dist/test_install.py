@@ -17,25 +17,16 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 from dist_build import HOST_DIR, ROOT  # noqa: E402
 import bounded  # noqa: E402
 from clock_privilege import without_sys_time  # noqa: E402
-import dircmds_texts  # noqa: E402
-import kalvorn_texts  # noqa: E402
-import zembrix_texts  # noqa: E402
+from suite_programs import PROGRAMS  # noqa: E402
 
 PREFIX = "/usr/local"
 RECORD = ".dossuite-folders"  # install's record of the folders it made
+# Every program of programs.list, from its texts module's PROGRAM_TEXTS entry.
+ENTRIES = {program.name: program.texts_entry() for program in PROGRAMS}
 # program: (what its help writes to standard output, to standard error)
-HELP = {
-    "fendrak": (dircmds_texts.FENDRAK_HELP, b""),
-    "kalvorn": (kalvorn_texts.HELP, b""),
-    "mossirk": (dircmds_texts.MOSSIRK_HELP, b""),
-    "zembrix": (b"", zembrix_texts.HEADER + zembrix_texts.HELP),
-}
-USAGE = {
-    "fendrak": dircmds_texts.FENDRAK_HELP.split(b"\r\n")[11],
-    "kalvorn": kalvorn_texts.USAGE[:-2],
-    "mossirk": dircmds_texts.MOSSIRK_HELP.split(b"\r\n")[10],
-    "zembrix": zembrix_texts.USAGE.split(b"\r\n")[1],
-}
+HELP = {name: (entry.help_out, entry.help_console) for name, entry in ENTRIES.items()}
+# program: its usage line, which its manual page's synopsis is
+USAGE = {name: entry.usage for name, entry in ENTRIES.items()}
 # Where a page that lints clean may still get a message: cross references to
 # pages this machine lacks, and an outdated mandoc database.
 MACHINE_NOTES = re.compile(r"referenced manual not found|outdated mandoc\.db")
@@ -117,9 +108,8 @@ class InstalledTree(unittest.TestCase):
         env = {k: v for k, v in os.environ.items() if k != "OS"}
         for program, (stdout, stderr) in HELP.items():
             with self.subTest(program):
-                argv = [str(self.base / "bin" / program)]
-                # The help sets nothing; KALVORN runs without the right to set the clock all the same.
-                done = bounded.run(without_sys_time(argv) if program == "kalvorn" else argv, timeout=30,
+                # The help sets nothing; it runs without the right to set the clock (KALVORN's) all the same.
+                done = bounded.run(without_sys_time([str(self.base / "bin" / program)]), timeout=30,
                                    capture_output=True, env=env, stdin=subprocess.DEVNULL)
                 self.assertEqual((done.returncode, done.stdout, done.stderr), (0, stdout, stderr))
 
@@ -142,7 +132,7 @@ class InstalledTree(unittest.TestCase):
                 self.assertRegex(copyright, r"^Copyright \(c\) 2026 Suite Team .* the MIT License")
                 # The synopsis is the program's own usage line, in the name Linux gives it.
                 synopsis = re.search(r"(?m)^SYNOPSIS\n\s+(.*)$", page).group(1)
-                self.assertEqual(synopsis, usage.decode("cp437").removeprefix("Usage: ").replace(program.upper(), program))
+                self.assertEqual(synopsis, usage.decode("cp437").replace(program.upper(), program))
 
     def test_pages_lint_clean(self):
         mandoc, groff = need("mandoc", "mandoc"), need("groff", "groff-base")

@@ -16,11 +16,9 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from dist_build import (DOCUMENTS, DOS_DIR, PACKAGE, PROGRAMS, ROOT, banner_version, build_dist,  # noqa: E402
                         commit_time, git, read_floppy)
-import dircmds_texts  # noqa: E402
-import kalvorn_texts  # noqa: E402
-import zembrix_texts  # noqa: E402
 from clock_shim import clock_env  # noqa: E402
 from dosbox_harness import fat_image_faults  # noqa: E402
+from suite_programs import PROGRAMS as LISTED  # noqa: E402
 from suite_texts import AFFILIATION, CONTACT  # noqa: E402
 
 FLOPPY_BYTES = 1440 * 1024
@@ -34,12 +32,9 @@ LSM_FIELDS = ("Title", "Version", "Entered-date", "Description", "Summary", "Key
 TEXT_SOURCES = {**{name: ROOT / "doc" / f"{name}.TXT" for name in DOCUMENTS}, "LICENSE": ROOT / "LICENSE"}
 HOME_PAGE = "http://dos-suite.example"
 TEAM_MAIL = re.search(r"address: (\S+)", CONTACT).group(1)
-VERSIONS = {
-    "FENDRAK": banner_version(dircmds_texts.FENDRAK_BANNER),
-    "KALVORN": banner_version(kalvorn_texts.HEADER),
-    "MOSSIRK": banner_version(dircmds_texts.MOSSIRK_BANNER),
-    "ZEMBRIX": banner_version(zembrix_texts.HEADER),
-}
+# Every program of programs.list by its DOS name, from its texts module's PROGRAM_TEXTS entry.
+ENTRIES = {program.dos_name: program.texts_entry() for program in LISTED}
+VERSIONS = {name: banner_version(entry.banner) for name, entry in ENTRIES.items()}
 
 
 def setUpModule():
@@ -162,23 +157,8 @@ class DosTexts(unittest.TestCase):
         self.assertIn(b"[\xf1numberOfDays]", MEMBERS[f"DOC/{PACKAGE}/KALVORN.TXT"][1])
 
     def test_what_the_documents_show_is_what_the_programs_write(self):
-        def usage(help_text, line=0):
-            return help_text.split(b"\r\n")[line].removeprefix(b"Usage: ")
-
-        def last_line(text):
-            return text.split(b"\r\n")[-2]
-
-        shown = {
-            "ZEMBRIX": [usage(zembrix_texts.USAGE, 1), zembrix_texts.NOTICE[:-2],
-                        zembrix_texts.footer("Thu 11-December-2003", "14:05:09", "00:00:01.27")[2:-2]],
-            "KALVORN": [usage(kalvorn_texts.USAGE), kalvorn_texts.REFUSED.encode(),
-                        b"C:\\>KALVORN +1\r\n" + kalvorn_texts.moved(datetime.date(2003, 12, 11),
-                                                                       datetime.date(2003, 12, 12))],
-            "FENDRAK": [usage(dircmds_texts.FENDRAK_HELP, 11),
-                        last_line(dircmds_texts.removed("MY DIR")), last_line(dircmds_texts.not_removed("MY DIR"))],
-            "MOSSIRK": [usage(dircmds_texts.MOSSIRK_HELP, 10),
-                        last_line(dircmds_texts.changed("MY DIR")), last_line(dircmds_texts.not_changed("MY DIR"))],
-        }
+        # Its usage line and the texts its entry names.
+        shown = {name: [entry.usage, *entry.documented] for name, entry in ENTRIES.items()}
         for program, texts in shown.items():
             document = MEMBERS[f"DOC/{PACKAGE}/{program}.TXT"][1]
             for text in texts:

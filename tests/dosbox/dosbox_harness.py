@@ -26,10 +26,20 @@ DosCase(name, command, env={}, stdout_to_file=True, capture_screen=False,
 DosResult
     stdout      bytes of the redirected output (None when not redirected)
     exit_code   0..255
-    screen      25 rows decoded as cp437, trailing blanks stripped (or None)
-    screen_raw  the 4000 character/attribute bytes (or None)
+    rows, columns  the text screen's size as the machine's BIOS holds it
+                (or None)
+    screen      its rows decoded as cp437, trailing blanks stripped (or None)
+    screen_raw  its rows x columns character/attribute bytes (or None)
     cursor      (row, col) right after the command (or None)
     after       list of bytes, one per 'after' command
+    screen_after(text) -> Screen(lines, cursor, raw): what this screen would
+                hold, as screen, cursor and screen_raw give it, had text
+                (bytes in code page 437, CR LF ended lines) been written to
+                it once cleared: lines past the last row scroll the first
+                ones away, a line longer than a row goes on in the next, BEL
+                shows nothing.  Compare a whole screen with it, or the rows
+                of an expected text with that text's own rows, never with a
+                count of rows of one's own.
 
 run_dosbox(cases, programs_dir=None, start_datetime=None, extra_drives=None,
            c_drive_files=None, timeout=120, image_drive=None,
@@ -94,8 +104,12 @@ DOSBox facts the results depend on
 - DOSBox drops trailing blanks of a batch line, and the blanks before '>',
   so the command tail never ends in a blank.
 - Internal commands do not change ERRORLEVEL; CALL and SET keep it.
-- 'cls' leaves the cursor at row 0, column 0.  Before any 'cls' the screen
-  still holds DOSBox's banner and the echoed autoexec lines.
+- 'cls' leaves the cursor at row 0, column 0, and every cell a blank, grey
+  on black (attribute 07h).  Before any 'cls' the screen still holds
+  DOSBox's banner and the echoed autoexec lines.
+- The screen's size is the BIOS's: 'SCRDUMP /S' records the columns and the
+  rows it holds (the word at 0040:004Ah, the byte at 0040:0084h plus one)
+  with the cells, and the results are read with that size.
 - Output a program writes to handle 2, or to a CON it opened, stays on the
   screen even when standard output is redirected.
 - A folder drive never fills up.  On an image drive a file created on a
@@ -117,6 +131,7 @@ import tempfile
 import threading
 from dataclasses import dataclass, field
 from pathlib import Path
+from typing import NamedTuple
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent))
@@ -131,7 +146,10 @@ HELPERS = {'SCRDUMP.COM': SCRDUMP_SOURCE, 'RUNWITH.COM': RUNWITH_SOURCE}
 # helpers, the clock shim) are made by one at a time.
 _BUILD_LOCK = threading.Lock()
 
-SCREEN_BYTES = 80 * 25 * 2
+# What SCRDUMP /S writes before the cells: the columns (a word), the rows
+# less one, the cursor's column and row.
+SCREEN_HEADER_BYTES = 5
+GREY_ON_BLACK = 0x07
 DOS_PATH = r'Z:\;C:\BIN'
 # Values DOSBox starts with; a case that sets one of them gets it back
 # afterwards rather than losing it for the cases that follow.
@@ -211,6 +229,12 @@ class DosCase:
     reset_location: bool = True
 
 
+class Screen(NamedTuple):
+    lines: list    # the rows, as DosResult.screen gives them
+    cursor: tuple  # (row, col), as DosResult.cursor gives it
+    raw: bytes     # the cells, as DosResult.screen_raw gives them
+
+
 @dataclass
 class DosResult:
     stdout: bytes = None
@@ -219,6 +243,42 @@ class DosResult:
     screen_raw: bytes = None
     cursor: tuple = None
     after: list = field(default_factory=list)
+    rows: int = None
+    columns: int = None
+
+    def screen_after(self, text):
+        """The screen, the cursor and the cells that text, written to this
+        result's screen once cleared, leaves there (see the module's text)."""
+        if self.rows is None:
+            raise DosBoxError('no screen was taken: the case needs capture_screen=True')
+        return _screen_after(text, self.rows, self.columns)
+
+
+def _screen_after(text, rows, columns):
+    """What a console of rows x columns shows after text, as the BIOS's
+    teletype output writes it: CR to the row's start, LF a row down, BEL
+    nothing, any other character into the cell under the cursor, which then
+    moves on, to the next row after the last column; past the last row the
+    screen scrolls up a row."""
+    cells = [[' '] * columns for _ in range(rows)]
+    row = column = 0
+    for char in bytes(text).decode('cp437'):
+        if char == '\r':
+            column = 0
+        elif char == '\n':
+            row += 1
+        elif char != '\a':
+            cells[row][column] = char
+            column += 1
+            if column == columns:
+                row, column = row + 1, 0
+        if row == rows:
+            cells = cells[1:] + [[' '] * columns]
+            row -= 1
+    lines = [''.join(line).rstrip(' ') for line in cells]
+    characters = ''.join(''.join(line) for line in cells).encode('cp437')
+    raw = bytes(byte for char in characters for byte in (char, GREY_ON_BLACK))
+    return Screen(lines, (row, column), raw)
 
 
 def _need(tool, why):
@@ -409,7 +469,7 @@ def _case_batch(index, case, drives):
     # matter.
     lines.append(r'call C:\HARNESS\RC.BAT')
     if case.capture_screen:
-        lines.append(rf'C:\BIN\SCRDUMP.COM {stem}.SCR')
+        lines.append(rf'C:\BIN\SCRDUMP.COM /S {stem}.SCR')
     lines.append(f'echo %RC%>{stem}.RC')
     lines.append('set RC=')
     for key in case.env:
@@ -468,17 +528,26 @@ def _collect(out_dir, index, case):
         result.stdout = _read(out_dir / f'{stem}.OUT') or b''
     result.exit_code = int(out_dir.joinpath(f'{stem}.RC').read_bytes().strip())
     if case.capture_screen:
-        raw = _read(out_dir / f'{stem}.SCR')
-        if raw is None or len(raw) != SCREEN_BYTES + 2:
-            raise DosBoxError(f'case {case.name!r}: no screen dump '
-                              f'({0 if raw is None else len(raw)} bytes)')
-        result.screen_raw = raw[:SCREEN_BYTES]
-        text = raw[:SCREEN_BYTES:2].decode('cp437')
-        result.screen = [text[r * 80:(r + 1) * 80].rstrip(' \0') for r in range(25)]
-        result.cursor = (raw[SCREEN_BYTES + 1], raw[SCREEN_BYTES])
+        _read_screen(result, case, _read(out_dir / f'{stem}.SCR'))
     result.after = [_read(out_dir / f'{stem}.A{n:02d}') or b''
                     for n in range(1, len(case.after) + 1)]
     return result
+
+
+def _read_screen(result, case, dump):
+    """The screen of SCRDUMP /S's dump, in the size it records."""
+    if dump is None or len(dump) < SCREEN_HEADER_BYTES:
+        raise DosBoxError(f'case {case.name!r}: no screen dump '
+                          f'({0 if dump is None else len(dump)} bytes)')
+    columns, rows = int.from_bytes(dump[0:2], 'little'), dump[2] + 1
+    if not columns or len(dump) != SCREEN_HEADER_BYTES + rows * columns * 2:
+        raise DosBoxError(f'case {case.name!r}: a screen dump of {len(dump)} bytes '
+                          f'for {columns} columns and {rows} rows')
+    result.rows, result.columns = rows, columns
+    result.cursor = (dump[4], dump[3])
+    result.screen_raw = dump[SCREEN_HEADER_BYTES:]
+    text = result.screen_raw[::2].decode('cp437')
+    result.screen = [text[r * columns:(r + 1) * columns].rstrip(' \0') for r in range(rows)]
 
 
 def run_dosbox(cases, programs_dir=None, start_datetime=None, extra_drives=None,

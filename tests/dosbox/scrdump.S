@@ -1,11 +1,16 @@
-# SCRDUMP.COM - copy the 80x25 text screen and the cursor to a file.
+# SCRDUMP.COM - copy the text screen and the cursor to a file.
 #
 #   SCRDUMP C:\OUT\NAME.SCR
+#   SCRDUMP /S C:\OUT\NAME.SCR
 #
-# The file gets the 4000 character/attribute bytes of B800:0000 followed by
-# the page 0 cursor from 0040:0050 (column byte, then row byte).  It must not
-# print anything itself, or it would disturb the screen it is meant to record.
-# Exit code 0 on success, 1 when the file cannot be created or written.
+# The file gets the 4000 character/attribute bytes of an 80x25 screen at
+# B800:0000 followed by the page 0 cursor from 0040:0050 (column byte, then
+# row byte).  With /S it gets the screen the BIOS says it shows instead: first
+# the columns (the word at 0040:004A), the rows less one (the byte at
+# 0040:0084) and the cursor, then columns x rows character/attribute bytes of
+# B800:0000.  It must not print anything itself, or it would disturb the
+# screen it is meant to record.  Exit code 0 on success, 1 when the file
+# cannot be created or written or the tail is not as above.
 #
 # 8086 instructions only, so it runs under any CPU setting.
 
@@ -20,6 +25,7 @@ _start:
         movb    $0, 0x81(%bx)
 
         cld
+        xorw    %di, %di                # DI = 0: the 80x25 dump, 1: /S
         movw    $0x81, %si
 skip_blanks:
         lodsb
@@ -27,6 +33,18 @@ skip_blanks:
         je      skip_blanks
         cmpb    $'\t', %al
         je      skip_blanks
+        cmpb    $'/', %al
+        jne     name_start
+        movb    (%si), %al              # /S and a blank, or nothing else
+        orb     $0x20, %al              # lower case
+        cmpb    $'s', %al
+        jne     fail
+        cmpb    $' ', 1(%si)
+        ja      fail
+        incw    %si
+        movw    $1, %di
+        jmp     skip_blanks
+name_start:
         leaw    -1(%si), %dx            # DX = first byte of the name
 
         # The name ends at the first control character or blank; a trailing
@@ -45,6 +63,8 @@ name_done:
         jc      fail
         movw    %ax, %bx
 
+        testw   %di, %di
+        jnz     bios_screen
         movw    $0xb800, %ax
         xorw    %dx, %dx
         movw    $4000, %cx
@@ -53,7 +73,39 @@ name_done:
         movw    $0x0050, %dx
         movw    $2, %cx
         call    write_block
+        jmp     close
 
+bios_screen:
+        # DI = columns x rows x 2, the bytes of the screen.
+        pushw   %ds
+        movw    $0x0040, %ax
+        movw    %ax, %ds
+        movw    0x4a, %ax
+        movb    0x84, %cl
+        popw    %ds
+        xorb    %ch, %ch
+        incw    %cx
+        mulw    %cx
+        addw    %ax, %ax
+        movw    %ax, %di
+        movw    $0x0040, %ax
+        movw    $0x004a, %dx
+        movw    $2, %cx
+        call    write_block
+        movw    $0x0040, %ax
+        movw    $0x0084, %dx
+        movw    $1, %cx
+        call    write_block
+        movw    $0x0040, %ax
+        movw    $0x0050, %dx
+        movw    $2, %cx
+        call    write_block
+        movw    $0xb800, %ax
+        xorw    %dx, %dx
+        movw    %di, %cx
+        call    write_block
+
+close:
         movb    $0x3e, %ah              # close
         int     $0x21
         jc      fail

@@ -18,6 +18,8 @@ def exit_with(code):
 YEAR_COM = bytes.fromhex('b42acd2188c82cbcb44ccd21')
 # Same, ending with the day of the month.
 DAY_COM = bytes.fromhex('b42acd2188d0b44ccd21')
+# More lines than the screen has rows, the last longer than a row, and a bell.
+SCROLLED = ''.join(f'line {n}\r\n' for n in range(1, 31)).encode() + b'\a' + b'x' * 100 + b'\r\n'
 
 
 class OneRun(unittest.TestCase):
@@ -30,6 +32,7 @@ class OneRun(unittest.TestCase):
             DosCase('echo', 'echo hello'),
             DosCase('percent', 'echo 100%'),
             DosCase('screen', 'echo hi', stdout_to_file=False, capture_screen=True),
+            DosCase('scrolled', r'type C:\SCROLLED.TXT', stdout_to_file=False, capture_screen=True),
             DosCase('rc42', 'EXIT42', before=['cd GIVEN']),
             DosCase('rc255', 'EXIT255'),
             DosCase('internal_after_rc', 'echo x'),
@@ -43,6 +46,7 @@ class OneRun(unittest.TestCase):
         cls.r = run_dosbox(cases, extra_drives={'D': cls.drive_d.name},
                            c_drive_files={'BIN/EXIT42.COM': exit_with(42),
                                           'BIN/EXIT255.COM': exit_with(255),
+                                          'SCROLLED.TXT': SCROLLED,
                                           'GIVEN': None})
 
     @classmethod
@@ -56,9 +60,24 @@ class OneRun(unittest.TestCase):
     def test_screen_after_cls(self):
         got = self.r['screen']
         self.assertIsNone(got.stdout)
+        # DOSBox's text mode, as its BIOS holds it.
+        self.assertEqual((got.rows, got.columns), (25, 80))
         self.assertEqual(got.screen, ['hi'] + [''] * 24)
         self.assertEqual(got.screen_raw[:4], b'h\x07i\x07')
+        self.assertEqual(len(got.screen_raw), 80 * 25 * 2)
         self.assertEqual(got.cursor, (1, 0))
+        self.assertEqual(got.screen_after(b'hi\r\n'), (got.screen, got.cursor, got.screen_raw))
+
+    def test_the_expected_screen_scrolls_and_wraps_as_the_machine_does(self):
+        got = self.r['scrolled']
+        expected = got.screen_after(SCROLLED)
+        self.assertEqual(got.screen, expected.lines)
+        self.assertEqual(got.cursor, expected.cursor)
+        self.assertEqual(got.screen_raw, expected.raw)
+        # Lines 1 to 8 have gone; the long line takes two rows.
+        self.assertEqual(expected.lines[0], 'line 9')
+        self.assertEqual(expected.lines[-3:], ['x' * 80, 'x' * 20, ''])
+        self.assertEqual(expected.cursor, (24, 0))
 
     def test_exit_codes(self):
         self.assertEqual(self.r['rc42'].exit_code, 42)

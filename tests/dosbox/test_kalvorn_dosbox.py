@@ -90,10 +90,10 @@ class FixedRunsMatchTheHostBuild(unittest.TestCase):
             self.assertEqual(self.results[f"fixed{i}"].stdout, host, args)
 
     def test_help_on_the_screen(self):
-        screen = self.results["screen"].screen
-        expected = HELP.decode("cp437").split("\r\n")[:-1]
-        self.assertEqual(screen[: len(expected)], expected)
-        self.assertEqual(self.results["screen"].cursor, (len(expected), 0))
+        result = self.results["screen"]
+        shown = result.screen_after(HELP)
+        self.assertEqual(result.screen, shown.lines)
+        self.assertEqual(result.cursor, shown.cursor)
 
 
 if __name__ == "__main__":

@@ -183,12 +183,6 @@ def build_session():
     return session
 
 
-def screen_bytes(*rows):
-    """The 4000 bytes of a text screen showing rows, grey on black."""
-    text = "".join(row.ljust(80) for row in rows).ljust(80 * 25).encode("cp437")
-    return bytes(byte for char in text for byte in (char, 0x07))
-
-
 class MemoryBlocks(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -252,7 +246,7 @@ class MemoryBlocks(unittest.TestCase):
                                                 f"sp {DOSBOX_SP:04X}\r\n".encode())
                 self.assertEqual(self.report(f"block {paragraphs}"),
                                  self.expected_report(paragraphs, 0) + [self.expected_pattern(paragraphs), ""])
-                self.assertEqual(result.screen_raw, screen_bytes())
+                self.assertEqual(result.screen_raw, result.screen_after(b"").raw)
 
     def test_a_block_too_small_is_refused_and_nothing_changes(self):
         for name, expected in self.session.expected.items():
@@ -263,8 +257,9 @@ class MemoryBlocks(unittest.TestCase):
                 self.assertEqual(result.exit_code, REFUSED)
                 self.assertEqual(self.report(name)[:3], self.expected_report(expected["paragraphs"], REFUSED))
                 # The one line on the screen (handle 2), none in the redirected output.
-                self.assertEqual(result.screen_raw, screen_bytes(f"{program} needs {needs(program)[1]} KiB of memory"))
-                self.assertEqual(result.cursor, (1, 0))
+                shown = result.screen_after(lines(f"{program} needs {needs(program)[1]} KiB of memory"))
+                self.assertEqual(result.screen_raw, shown.raw)
+                self.assertEqual(result.cursor, shown.cursor)
                 self.assertEqual(result.stdout, b"")
                 # Nothing changed; then the shell runs the same command as usual.
                 self.assertEqual(result.after[1:], [self.words if text is None else text
@@ -283,7 +278,8 @@ class MemoryBlocks(unittest.TestCase):
                 self.assertEqual(result.stdout, self.words if expected["stdout"] is None else expected["stdout"])
                 self.assertEqual(result.after[1:], expected["after"])
                 # ZEMBRIX's screen is that of the shell's run, the others' blank.
-                shown = self.result("words").screen_raw if expected["program"] == "ZEMBRIX" else screen_bytes()
+                blank = result.screen_after(b"").raw
+                shown = self.result("words").screen_raw if expected["program"] == "ZEMBRIX" else blank
                 self.assertEqual(result.screen_raw, shown)
 
     def test_the_refusal_names_the_least_whole_kib_that_runs(self):
@@ -315,7 +311,7 @@ class MemoryBlocks(unittest.TestCase):
             with self.subTest(name):
                 result = self.result(name)
                 self.assertEqual(result.exit_code, 254)
-                self.assertEqual(result.screen_raw, screen_bytes(message))
+                self.assertEqual(result.screen_raw, result.screen_after(lines(message)).raw)
                 self.assertEqual(result.stdout, b"")
 
 

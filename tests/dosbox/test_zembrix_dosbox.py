@@ -17,7 +17,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import bounded  # noqa: E402
 from dosbox_harness import DosCase, run_dosbox  # noqa: E402
 from memdump import case_files, checked_dump, dump_case  # noqa: E402
-from suite_texts import DOS_DIR, HOST_DIR  # noqa: E402
+from suite_texts import DOS_DIR, HOST_DIR, lines  # noqa: E402
 from zembrix_texts import FIXED_RUNS, FOOTER_PATTERN, HEADER, HELP, NOTICE, reference_scan  # noqa: E402
 
 DAY = "Thu 11-December-2003"
@@ -38,8 +38,9 @@ def scan_args(name):
     return [*switches, f"{start:X}", f"{end:X}"]
 
 
-def screen_lines(console: bytes):
-    return console.decode("cp437").split("\r\n")[:-1]
+def footer_shown(result):
+    """The footer on a run's screen, its last line, as ZEMBRIX wrote it."""
+    return lines("", [line for line in result.screen if line][-1])
 
 
 class BiosArea(unittest.TestCase):
@@ -81,27 +82,27 @@ class BiosArea(unittest.TestCase):
     def test_the_console_shows_banner_notice_and_footer_when_results_go_to_a_file(self):
         for name in ("bios", "bios_plain"):
             with self.subTest(name):
-                screen = self.r[name].screen
-                top = screen_lines(HEADER + NOTICE) + [""]
-                self.assertEqual(screen[:len(top)], top)
-                footer = screen[len(top)]
-                self.assertRegex(("\r\n" + footer + "\r\n").encode(), FOOTER_PATTERN)
-                self.assertTrue(footer.startswith(f" DATE: {DAY} 14:0"), footer)
-                self.assertEqual(screen[len(top) + 1:], [""] * (24 - len(top)))
-        self.assertEqual(self.r["video_bios"].screen, [""] * 25)  # /b: not a word on the console
+                result = self.r[name]
+                footer = footer_shown(result)
+                self.assertRegex(footer, FOOTER_PATTERN)
+                self.assertTrue(footer.startswith(f"\r\n DATE: {DAY} 14:0".encode()), footer)
+                self.assertEqual(result.screen, result.screen_after(HEADER + NOTICE + footer).lines)
+        blank = self.r["video_bios"]  # /b: not a word on the console
+        self.assertEqual(blank.screen, blank.screen_after(b"").lines)
 
     def test_results_on_the_screen_come_without_the_notice(self):
         words = reference_scan(self.memory, *ON_SCREEN, offsets=False)
         self.assertIn(b"COPYRIGHT\r\n", words)
-        top = screen_lines(HEADER + words) + [""]
-        screen = self.r["on_screen"].screen
-        self.assertEqual(screen[:len(top)], top)
-        self.assertTrue(screen[len(top)].startswith(f" DATE: {DAY} "))
+        result = self.r["on_screen"]
+        footer = footer_shown(result)
+        self.assertTrue(footer.startswith(f"\r\n DATE: {DAY} ".encode()), footer)
+        self.assertEqual(result.screen, result.screen_after(HEADER + words + footer).lines)
 
     def test_the_null_device_counts_as_redirected(self):
-        screen = self.r["null"].screen
-        top = screen_lines(HEADER + NOTICE) + [""]
-        self.assertEqual(screen[:len(top)], top)
+        result = self.r["null"]
+        footer = footer_shown(result)
+        self.assertRegex(footer, FOOTER_PATTERN)
+        self.assertEqual(result.screen, result.screen_after(HEADER + NOTICE + footer).lines)
 
 
 class HelpAndErrors(unittest.TestCase):
@@ -116,15 +117,15 @@ class HelpAndErrors(unittest.TestCase):
         for i, (args, console, output) in enumerate(FIXED_RUNS):
             with self.subTest(args=args):
                 result = self.r[f"fixed{i}"]
-                expected = screen_lines(console)
-                self.assertEqual(result.screen[:len(expected)], expected)
-                self.assertEqual(result.screen[len(expected):], [""] * (25 - len(expected)))
-                self.assertEqual(result.cursor, (len(expected), 0))
+                shown = result.screen_after(console)
+                self.assertEqual(result.screen, shown.lines)
+                self.assertEqual(result.cursor, shown.cursor)
                 self.assertEqual(result.stdout, output)
                 self.assertEqual(result.exit_code, 0)
 
     def test_the_help_screen(self):
-        self.assertEqual(self.r["fixed0"].screen[:24], screen_lines(HEADER + HELP))
+        help_run = self.r["fixed0"]
+        self.assertEqual(help_run.screen, help_run.screen_after(HEADER + HELP).lines)
 
 
 if __name__ == "__main__":

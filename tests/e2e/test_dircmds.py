@@ -12,7 +12,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 from dircmds_texts import (FENDRAK_HELP, FENDRAK_NT_HELP, FENDRAK_NT_STOP, MOSSIRK_HELP,  # noqa: E402
                            MOSSIRK_NT_HELP, MOSSIRK_NT_STOP, changed, not_changed, not_removed, removed)
 import bounded  # noqa: E402
-from suite_texts import HOST_DIR  # noqa: E402
+from suite_texts import HOST_DIR, command_line_too_long  # noqa: E402
 
 FENDRAK = HOST_DIR / "fendrak"
 MOSSIRK = HOST_DIR / "mossirk"
@@ -81,7 +81,7 @@ class Fendrak(ScratchDirectory):
             with self.subTest(length=length):
                 result = bounded.run([str(FENDRAK), "d" * length], timeout=10, cwd=self.scratch, capture_output=True)
                 self.assertEqual(result.stdout, b"")
-                self.assertIn(b"at most 126 fit an MS-DOS command line", result.stderr)
+                self.assertEqual(result.stderr, command_line_too_long(FENDRAK, 1 + length))
                 self.assertEqual(result.returncode, 1)
                 self.assertTrue(shorter.exists())
 

@@ -1,6 +1,8 @@
 """Every host program on its main paths with a standard output that cannot take
 what is written to it: /dev/full, a closed handle, a file open for reading only,
-a pipe nobody reads and a full filesystem.
+a pipe nobody reads and a full filesystem. The programs are those of
+programs.list, each with the runs its texts module's PROGRAM_TEXTS entry gives
+(host_faults, see suite_texts.HostFault).
 
 The first failed write ends the run with its run-time error as the exit code
 (101 disk full or short write, 6 invalid handle, 5 access denied, 29 write
@@ -10,7 +12,6 @@ and that decides what the console (ZEMBRIX's standard error) holds when the run
 ends and whether FENDRAK got as far as removing its directory: it never does,
 since its banner alone passes 128 bytes."""
 
-import datetime
 import functools
 import os
 import subprocess
@@ -18,58 +19,21 @@ import sys
 import tempfile
 import unittest
 from pathlib import Path
-from typing import NamedTuple, Optional
+from typing import NamedTuple
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 import bounded  # noqa: E402
-import dircmds_texts as dircmds  # noqa: E402
-import kalvorn_texts as kalvorn  # noqa: E402
-import zembrix_texts as zembrix  # noqa: E402
 from clock_privilege import without_sys_time  # noqa: E402
 from clock_shim import clock_env  # noqa: E402
-from suite_texts import HOST_DIR  # noqa: E402
+from suite_programs import PROGRAMS  # noqa: E402
+from suite_texts import HOST_DIR, HOST_FAULT_TIME  # noqa: E402
 
 TIMEOUT = 20
 PAGE = os.sysconf("SC_PAGE_SIZE")
 MOUNT_REFUSED = 125  # the full-filesystem script's own exit code
 
-# A few words, so that the results run past the bytes a nearly full disk takes.
-IMAGE = b"\0".join([b"", b"Alpha", b"Bravo-2", b"Charlie", b"Delta", b"Echo_5", b"Foxtrot",
-                    b"Golf", b"Hotel", b"India's", b"Juliett", b""])
-RESULTS = zembrix.reference_scan(IMAGE, 0, 0xFFFFF)
-assert len(RESULTS) > 128
-
-
-class Run(NamedTuple):
-    program: str
-    args: list
-    out: bytes                              # standard output of a run that goes well
-    console: bytes = b""                    # its standard error
-    console_failed: Optional[bytes] = None  # standard error when a file or pipe fails; else console
-    console_device: Optional[bytes] = None  # ... when a device fails; else console_failed
-    keeps: Optional[str] = None             # a directory a failed run must leave in place
-
-
-SWITCH_ERROR = zembrix.unknown_switch("/x")
-RUNS = [
-    Run("kalvorn", [], kalvorn.HELP),
-    Run("kalvorn", ["+1"], kalvorn.moved(datetime.date(2003, 12, 11), None)),
-    Run("kalvorn", ["12x"], kalvorn.malformed("12x", 3)),
-    Run("zembrix", [], b"", console=zembrix.HEADER + zembrix.HELP),
-    Run("zembrix", ["0", "FFFFF"], RESULTS,
-        console=zembrix.HEADER + zembrix.NOTICE + zembrix.footer("Thu 11-December-2003", "14:05:09"),
-        console_failed=zembrix.HEADER),
-    # The bell comes in the middle of the messages, before the usage: a device
-    # fails there, a file or pipe only when the run ends.
-    Run("zembrix", ["/x", "0", "1"], zembrix.BELL, console=SWITCH_ERROR,
-        console_device=SWITCH_ERROR.partition(zembrix.USAGE)[0]),
-    Run("fendrak", [], dircmds.FENDRAK_HELP),
-    Run("fendrak", ['"My dir"'], dircmds.removed("MY DIR"), keeps="My dir"),
-    Run("fendrak", ['"No dir"'], dircmds.not_removed("NO DIR")),
-    Run("mossirk", [], dircmds.MOSSIRK_HELP),
-    Run("mossirk", ['"My dir"'], dircmds.changed("MY DIR")),
-    Run("mossirk", ["d:"], dircmds.not_changed("D:")),
-]
+# (Linux name, suite_texts.HostFault) of every program's runs.
+RUNS = [(program.name, run) for program in PROGRAMS for run in program.texts_entry().host_faults]
 
 
 # Each fault runs `command` in `folder` with its standard output spoilt and
@@ -170,10 +134,8 @@ class OutputFaults(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.folder = tempfile.TemporaryDirectory()
-        image = Path(cls.folder.name) / "memory.img"
-        image.write_bytes(IMAGE)
         cls.env = {k: v for k, v in os.environ.items() if k != "OS"}
-        cls.env.update(clock_env(frozen="2003-12-11 14:05:09", tz="UTC"), ZEMBRIX_MEMORY=str(image))
+        cls.env.update(clock_env(frozen=f"{HOST_FAULT_TIME:%Y-%m-%d %H:%M:%S}", tz="UTC"))
 
     @classmethod
     def tearDownClass(cls):
@@ -181,16 +143,21 @@ class OutputFaults(unittest.TestCase):
 
     def test_the_first_failed_write_ends_the_run(self):
         for fault in FAULTS:
-            for run in RUNS:
-                with self.subTest(fault=fault.name, program=run.program, args=run.args), \
+            for program, run in RUNS:
+                with self.subTest(fault=fault.name, program=program, args=run.args), \
                         tempfile.TemporaryDirectory(dir=self.folder.name) as name:
-                    self.check(fault, run, Path(name))
+                    self.check(fault, program, run, Path(name))
 
-    def check(self, fault, run, folder):
-        (folder / "My dir").mkdir()
-        # KALVORN +1 asks for the date to be set: the system must refuse.
-        command = without_sys_time([str(HOST_DIR / run.program), *run.args])
-        code, reached, console = fault.attach(self, command, self.env, folder)
+    def check(self, fault, program, run, folder):
+        for path, data in (run.files or {}).items():
+            if data is None:
+                (folder / path).mkdir(parents=True)
+            else:
+                (folder / path).parent.mkdir(parents=True, exist_ok=True)
+                (folder / path).write_bytes(data)
+        # A run that asks for the date to be set (KALVORN +1): the system must refuse.
+        command = without_sys_time([str(HOST_DIR / program), *run.args])
+        code, reached, console = fault.attach(self, command, {**self.env, **(run.env or {})}, folder)
         fits = len(run.out) <= fault.free
         failed = run.console if run.console_failed is None else run.console_failed
         if fault.device and run.console_device is not None:

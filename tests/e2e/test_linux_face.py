@@ -17,9 +17,10 @@ sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 import bounded  # noqa: E402
 from clock_privilege import without_sys_time  # noqa: E402
 from clock_shim import clock_env  # noqa: E402
-from suite_texts import HOST_DIR, ROOT  # noqa: E402
+from suite_programs import PROGRAMS as LISTED  # noqa: E402
+from suite_texts import HOST_DIR, ROOT, outside_code_page_437  # noqa: E402
 
-PROGRAMS = ("zembrix", "kalvorn", "fendrak", "mossirk")
+PROGRAMS = tuple(program.name for program in LISTED)
 SHELL_FUNCTION = ROOT / "shell" / "mossirk.sh"
 TIMEOUT = 20
 
@@ -98,7 +99,7 @@ class LinuxFace(unittest.TestCase):
             ("fendrak", ("kept",), {"OS": "Windows_NT"}, 120, "\nAn NT/2000/XP OS Windows_NT environment variable"),
             ("zembrix", ("/x", "0", "1"), {}, 1, "\nError in switch /x\n\n\aUsage:\n"),
             ("zembrix", ("0", "G"), {}, 1, "\nZEMBRIX"),
-            ("zembrix", ("Käse€", "1"), {}, 1, str(HOST_DIR / "zembrix") + ": an argument holds a character"),
+            ("zembrix", ("Käse€", "1"), {}, 1, outside_code_page_437(str(HOST_DIR / "zembrix")).decode()),
         ]
         for program, args, env, status, diagnostics in cases:
             with self.subTest(program=program, args=args, env=env):

@@ -19,8 +19,9 @@ sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 import bounded  # noqa: E402
 from clock_shim import clock_env  # noqa: E402
 from suite_texts import HOST_DIR  # noqa: E402
-from zembrix_texts import (BELL, FIXED_RUNS, FOOTER_PATTERN, HEADER, NOTICE, footer,  # noqa: E402
-                           reference_scan)
+from zembrix_texts import (A_FOLDER, BELL, DEVICE_MEMORY, FIXED_RUNS, FOOTER_PATTERN, HEADER,  # noqa: E402
+                           NO_PERMISSION, NOT_A_FOLDER, NOT_FOUND, NOT_MEMORY, NOTICE, READ_FAILED, cannot_read,
+                           footer, reference_scan)
 
 ZEMBRIX = HOST_DIR / "zembrix"
 FROZEN = clock_env(frozen="2003-12-11 14:05:09", tz="UTC")
@@ -181,12 +182,12 @@ class CommandLine(WithImage):
 class MemorySource(WithImage):
     def check_refused(self, result, name, reason, code):
         self.assertEqual(result.stdout, b"")
-        self.assertEqual(result.stderr, HEADER + f"Cannot read memory from {name}: {reason}\r\n".encode())
+        self.assertEqual(result.stderr, HEADER + cannot_read(str(name), reason))
         self.assertEqual(result.returncode, code)
 
     def test_a_missing_image(self):
         missing = Path(self.folder.name) / "missing.img"
-        self.check_refused(run(["0", "FFFFF"], missing), missing, "No such file or directory", 2)
+        self.check_refused(run(["0", "FFFFF"], missing), missing, NOT_FOUND, 2)
 
     def test_an_image_that_may_not_be_read(self):
         locked = Path(self.folder.name) / "locked.img"
@@ -195,46 +196,47 @@ class MemorySource(WithImage):
         prefix = DROP_FILE_ACCESS if os.geteuid() == 0 else []
         if prefix and bounded.run(prefix + ["true"], timeout=10).returncode != 0:
             self.skipTest("cannot drop the file access capabilities of root here")
-        self.check_refused(run(["0", "FFFFF"], locked, prefix=prefix), locked, "Permission denied", 5)
+        self.check_refused(run(["0", "FFFFF"], locked, prefix=prefix), locked, NO_PERMISSION, 5)
 
     def test_a_folder_is_no_image(self):
-        self.check_refused(run(["0", "FFFFF"], self.folder.name), self.folder.name, "Is a directory", 5)
+        self.check_refused(run(["0", "FFFFF"], self.folder.name), self.folder.name, A_FOLDER, 5)
 
     def test_what_holds_no_memory_is_refused_at_once(self):
         # A FIFO without a writer, a pipe and a terminal would be waited on.
         fifo = Path(self.folder.name) / "fifo"
         os.mkfifo(fifo)
-        self.check_refused(run(["0", "FFFFF"], fifo), fifo, "not a file or a seekable device", 5)
+        self.check_refused(run(["0", "FFFFF"], fifo), fifo, NOT_MEMORY, 5)
         reader, writer = os.pipe()
         try:
             result = run(["0", "FFFFF"], "/dev/stdin", stdin=reader)
         finally:
             os.close(reader)
             os.close(writer)
-        self.check_refused(result, "/dev/stdin", "not a file or a seekable device", 5)
+        self.check_refused(result, "/dev/stdin", NOT_MEMORY, 5)
         controller, terminal = pty.openpty()
         try:
             name = os.ttyname(terminal)
-            self.check_refused(run(["0", "FFFFF"], name), name, "not a file or a seekable device", 5)
+            self.check_refused(run(["0", "FFFFF"], name), name, NOT_MEMORY, 5)
         finally:
             os.close(terminal)
             os.close(controller)
 
     def test_a_path_through_a_file_is_not_found(self):
         inside = Path(self.image) / "inner.img"
-        self.check_refused(run(["0", "FFFFF"], inside), inside, "Not a directory", 3)
+        self.check_refused(run(["0", "FFFFF"], inside), inside, NOT_A_FOLDER, 3)
 
     def test_without_an_image_dev_mem_is_read(self):
         result = run(["/b", "0", "0"], env={"ZEMBRIX_MEMORY": ""})
-        if not os.path.exists("/dev/mem"):
-            self.assertEqual(result.stderr, b"Cannot read memory from /dev/mem: No such file or directory\r\n")
+        if not os.path.exists(DEVICE_MEMORY):
+            self.assertEqual(result.stderr, cannot_read(DEVICE_MEMORY, NOT_FOUND))
             self.assertEqual(result.returncode, 2)
-        elif not os.access("/dev/mem", os.R_OK):
+        elif not os.access(DEVICE_MEMORY, os.R_OK):
             self.assertEqual(result.returncode, 5)
         elif result.returncode != 0:
             # Opened, but the kernel may still refuse the read (a locked-down or
             # virtual /dev/mem): then the refusal is reported like any other.
-            self.assertTrue(result.stderr.startswith(b"Cannot read memory from /dev/mem: "), result.stderr)
+            refused = cannot_read(DEVICE_MEMORY, "").rstrip(b"\r\n")
+            self.assertTrue(result.stderr.startswith(refused), result.stderr)
             self.assertEqual(result.returncode, 5)
 
 
@@ -283,7 +285,7 @@ class ReadsStayInsideTheRange(unittest.TestCase):
     def test_results_found_before_a_failed_read_are_kept(self):
         result = run(["/b", "/o", "10000", "2FFFF"], self.memory.source, frozen=False)
         self.assertEqual(result.stdout, b"Open\r\nLast-word\r\n")
-        self.assertEqual(result.stderr, f"Cannot read memory from {self.memory.source}: Input/output error\r\n".encode())
+        self.assertEqual(result.stderr, cannot_read(self.memory.source, READ_FAILED))
         self.assertEqual(result.returncode, 30)
 
 
