@@ -38,12 +38,14 @@ skip_blanks:
         movb    (%si), %al              # /S and a blank, or nothing else
         orb     $0x20, %al              # lower case
         cmpb    $'s', %al
-        jne     fail
+        jne     bad_tail
         cmpb    $' ', 1(%si)
-        ja      fail
+        ja      bad_tail
         incw    %si
         movw    $1, %di
         jmp     skip_blanks
+bad_tail:                               # fail is out of reach of a short jump,
+        jmp     fail                    # the only conditional jump of an 8086
 name_start:
         leaw    -1(%si), %dx            # DX = first byte of the name
 

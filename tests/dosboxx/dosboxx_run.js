@@ -1,0 +1,176 @@
+// Runs one batch on DOSBox-X (the npm package emulators, WebAssembly, headless
+// under Node) and writes what became of it to a JSON file.
+//
+//   node dosboxx_run.js JOB.json RESULT.json
+//
+// JOB.json: {
+//   dist:      folder of the package's dist/ (emulators.js, wdosbox-x.*)
+//   conf:      the dosbox.conf text, [autoexec] included
+//   files:     [[path on C:, base64 contents], ...]
+//   endMarker: the line the [autoexec] echoes when the batch is over
+//   caseMarker: the start of the line the batch echoes as each case begins,
+//              followed by the case's number
+//   stallSeconds: longest time a case may run before it counts as hung
+//   limitSeconds: longest time the whole run may take
+// }
+//
+// RESULT.json: {status, lastCase, seconds, startSeconds, files, folders, messages, error}
+//   status "done": the end marker came; files holds every file on C: (path:
+//     base64) and folders every folder (path), read after it.
+//   status "hung": the emulator is alive but the marker did not come in time;
+//     files holds what C: held by then, lastCase the case that did not end.
+//   status "dead": the emulator stopped (an exception of its own, such as
+//     "RuntimeError: null function or function signature mismatch", or its
+//     end) before the marker. When Node itself goes down, no RESULT.json
+//     is written at all: the caller counts that as dead too.
+// messages: the last of DOSBox-X's log lines, for a report.
+// Exit code: 0 done, 3 hung, 4 dead, 2 a bad job.
+"use strict";
+
+const fs = require("fs");
+
+const [jobPath, resultPath] = process.argv.slice(2);
+if (!jobPath || !resultPath) {
+    process.stderr.write("usage: node dosboxx_run.js JOB.json RESULT.json\n");
+    process.exit(2);
+}
+const job = JSON.parse(fs.readFileSync(jobPath, "utf8"));
+const began = Date.now();
+const seconds = () => (Date.now() - began) / 1000;
+const KEPT_MESSAGES = 40;
+const messages = [];
+let ci = null;
+let startSeconds = null;
+let lastCase = 0;
+let caseBegan = Date.now();
+let closing = false;  // the drive is being read for the result
+let finished = false;
+
+function note(text) {
+    messages.push(text);
+    if (messages.length > KEPT_MESSAGES) messages.shift();
+}
+
+function finish(status, drive, error) {
+    if (finished) return;
+    finished = true;
+    const result = {status, lastCase, seconds: seconds(), startSeconds, files: drive ? drive.files : {},
+                    folders: drive ? drive.folders : [], messages, error: error || null};
+    fs.writeFileSync(resultPath, JSON.stringify(result));
+    process.exit({done: 0, hung: 3, dead: 4}[status]);
+}
+
+function died(error) {
+    const text = error && error.stack ? error.stack : String(error);
+    finish("dead", null, text);
+}
+process.on("uncaughtException", died);
+process.on("unhandledRejection", died);
+
+// Every file under C:, by its path with '/' between folders, and every folder.
+async function readDrive() {
+    const files = {};
+    const folders = [];
+    async function walk(node, prefix) {
+        for (const child of node.nodes || []) {
+            const path = prefix + child.name;
+            if (child.nodes === null) {
+                files[path] = Buffer.from(await ci.fsReadFile(path)).toString("base64");
+            } else if (child.name !== ".jsdos") {
+                folders.push(path);
+                await walk(child, path + "/");
+            }
+        }
+    }
+    await walk(await ci.fsTree(), "");
+    return {files, folders};
+}
+
+// Reading the drive of a hung machine goes on while the program spins; a
+// machine that does not answer within a few seconds is reported without it.
+async function readDriveWithin(limitMs) {
+    let timer;
+    const late = new Promise((resolve) => { timer = setTimeout(() => resolve(null), limitMs); });
+    try {
+        return await Promise.race([readDrive(), late]);
+    } finally {
+        clearTimeout(timer);
+    }
+}
+
+async function ended() {
+    if (closing) return;
+    closing = true;
+    let drive;
+    try {
+        drive = await readDriveWithin(30000);
+    } catch (error) {
+        return died(error);
+    }
+    if (drive === null) return died("the drive could not be read after the batch ended");
+    finish("done", drive);
+}
+
+async function hung(why) {
+    if (closing) return;
+    closing = true;
+    let drive = null;
+    try {
+        drive = await readDriveWithin(5000);
+    } catch (error) {
+        note(`reading the drive failed: ${error}`);
+    }
+    finish("hung", drive, why);
+}
+
+let pending = "";
+function onStdout(text) {
+    pending += text;
+    const lines = pending.split("\n");
+    pending = lines.pop();
+    for (const raw of lines) {
+        const line = raw.replace(/\r$/, "");
+        if (line === job.endMarker) {
+            ended();
+        } else if (line.startsWith(job.caseMarker)) {
+            lastCase = Number(line.slice(job.caseMarker.length));
+            caseBegan = Date.now();
+            process.stderr.write(`case ${lastCase}\n`);
+        }
+    }
+}
+
+function onMessage(type, ...args) {
+    const text = args.map((a) => (typeof a === "string" ? a : JSON.stringify(a))).join(" ");
+    note(`${type}: ${text}`);
+    // The emulator reports its own faults as messages when it catches them.
+    if (/RuntimeError|Aborted\(|function signature mismatch/.test(text)) died(text);
+}
+
+async function main() {
+    const dist = job.dist.replace(/\/$/, "");
+    require(dist + "/emulators.js");
+    const emulators = global.emulators;
+    emulators.pathPrefix = dist + "/";
+    const init = [job.conf];
+    for (const [path, data] of job.files) {
+        // A plain Uint8Array of its own: handed a Node Buffer, the emulator
+        // put other bytes in the file (a 5-byte program run from it hung).
+        init.push({path, contents: new Uint8Array(Buffer.from(data, "base64"))});
+    }
+    setInterval(() => {
+        if (seconds() > job.limitSeconds) {
+            hung(`the run took longer than ${job.limitSeconds} s`);
+        } else if (lastCase > 0 && (Date.now() - caseBegan) / 1000 > job.stallSeconds) {
+            hung(`case ${lastCase} ran longer than ${job.stallSeconds} s`);
+        }
+    }, 250);
+    ci = await emulators.dosboxXNode(init);
+    startSeconds = seconds();
+    const events = ci.events();
+    events.onStdout(onStdout);
+    events.onMessage(onMessage);
+    events.onExit(() => died("the emulator ended before the batch did"));
+}
+
+main().catch(died);

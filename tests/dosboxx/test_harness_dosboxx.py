@@ -1,0 +1,168 @@
+"""The DOSBox-X harness itself: exit codes and screens, a program that never
+returns (a hang, named by machine and case), and an emulator that dies (tried
+again, then reported). The deaths come from a stand-in for the package's
+emulators.js that dies the ways DOSBox-X does, so that the runner's side of
+it is checked too, without waiting for a real fault. All of it at once."""
+
+import json
+import re
+import shutil
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE))
+import dosboxx_harness  # noqa: E402
+from dosboxx_harness import (CASE_MARKER, SCRDUMP_SOURCE, DosBoxXDead, DosBoxXHang, DosCase, bounded,  # noqa: E402
+                             in_parallel, run_dosboxx)
+
+# The small DOS programs the batches run on every machine, the 8086 among them.
+HELPERS = [SCRDUMP_SOURCE, HERE / "writeto.S", HERE / "clearscr.S", HERE / "loadmem.S"]
+# First opcode bytes an 8086 does not have, or runs as something else: 0Fh
+# (two-byte opcodes, near conditional jumps among them; POP CS on an 8086),
+# 60h-6Fh (PUSHA to OUTS, FS and GS, the operand and address size prefixes),
+# C0h and C1h (shifts by a count), C8h and C9h (ENTER, LEAVE).
+NOT_8086 = {0x0F, *range(0x60, 0x70), 0xC0, 0xC1, 0xC8, 0xC9}
+PREFIXES = {0x26, 0x2E, 0x36, 0x3E, 0xF0, 0xF2, 0xF3}
+
+EXIT42_COM = bytes.fromhex("b82a4ccd21")  # mov ax,4C2Ah / int 21h
+SPIN_COM = bytes.fromhex("ebfe")  # jmp $
+DEATHS = ("throw", "message", "exit")
+
+# Counts its starts in STARTS; the first DYING of them start the batch's first
+# case and die as DEATH says (an exception of the emulator's own, a fault it
+# reports, Node going down), later ones hand over to the real package.
+FAKE_EMULATORS_JS = """\
+const fs = require("fs");
+fs.appendFileSync(STARTS, "start\\n");
+if (fs.readFileSync(STARTS, "utf8").split("\\n").length - 1 > DYING) {
+    require(REAL + "/emulators.js");
+} else {
+    global.emulators = {
+        async dosboxXNode(init) {
+            let stdout = () => {}, message = () => {};
+            setTimeout(() => {
+                stdout(CASE_MARKER + "1\\r\\n");
+                const fault = "null function or function signature mismatch";
+                switch (DEATH) {
+                    case "throw": throw new WebAssembly.RuntimeError(fault);
+                    case "message": message("error", "RuntimeError: " + fault); break;
+                    case "exit": process.exit(7);
+                }
+            }, 20);
+            return {events: () => ({onStdout: (f) => { stdout = f; }, onMessage: (f) => { message = f; },
+                                    onExit: () => {}})};
+        },
+    };
+}
+"""
+
+
+def fake_dist(folder, name, death, dying):
+    """A dist folder whose emulators.js dies in its first `dying` starts; the
+    real backend's files are linked in for the starts after them."""
+    real = dosboxx_harness.ensure_emulators()
+    dist = Path(folder) / name
+    dist.mkdir()
+    values = {"STARTS": str(dist / "starts"), "DYING": dying, "REAL": str(real), "DEATH": death,
+              "CASE_MARKER": CASE_MARKER}
+    script = FAKE_EMULATORS_JS
+    for key, value in values.items():
+        script = script.replace(key, json.dumps(value))
+    (dist / "emulators.js").write_text(script)
+    for backend in real.glob("wdosbox-x.*"):
+        (dist / backend.name).symlink_to(backend)
+    return dist
+
+
+def caught(function, **arguments):
+    try:
+        return function(**arguments)
+    except dosboxx_harness.DosBoxXError as error:
+        return error
+
+
+def setUpModule():
+    global RESULTS, FOLDER
+    FOLDER = tempfile.TemporaryDirectory()
+    two = [DosCase("first", "echo x"), DosCase("second", "echo y")]
+    calls = {
+        "hang": (caught, dict(function=run_dosboxx, machine="286", stall=3, cases=[
+            DosCase("rc42", "EXIT42"), DosCase("screen", "echo hi", stdout_to_file=False, capture_screen=True),
+            DosCase("spins", "SPIN"), DosCase("never", "echo never")],
+            c_drive_files={"BIN/EXIT42.COM": EXIT42_COM, "BIN/SPIN.COM": SPIN_COM})),
+        "dies_once": (caught, dict(function=run_dosboxx, machine="8086", cases=two,
+                                   dist=fake_dist(FOLDER.name, "throw-once", "throw", 1))),
+    }
+    for death in DEATHS:
+        calls[death] = (caught, dict(function=run_dosboxx, machine="486", cases=two, attempts=3,
+                                     dist=fake_dist(FOLDER.name, death, death, 99)))
+    RESULTS = in_parallel(calls)
+
+
+def tearDownModule():
+    FOLDER.cleanup()
+
+
+def starts(death):
+    return (Path(FOLDER.name) / death / "starts").read_text().count("start")
+
+
+def instructions(source, folder):
+    """(address, bytes, text) of each instruction of source's code, as an
+    8086 disassembler reads it."""
+    obj = Path(folder) / (source.stem + ".o")
+    assembled = bounded.run([shutil.which("clang"), "--target=i386-unknown-none", "-m16", "-c", str(source),
+                             "-o", str(obj)], timeout=60, capture_output=True)
+    assert assembled.returncode == 0, assembled.stderr.decode()
+    listing = bounded.run([shutil.which("objdump"), "-d", "-m", "i8086", str(obj)], timeout=60,
+                          capture_output=True, text=True).stdout
+    found = re.findall(r"^ *([0-9a-f]+):\t((?:[0-9a-f]{2} )+) *\t(.*)$", listing, re.M)
+    return [(address, bytes.fromhex(code), text) for address, code, text in found]
+
+
+class Harness(unittest.TestCase):
+    def test_the_helpers_are_8086_code(self):
+        with tempfile.TemporaryDirectory() as folder:
+            for source in HELPERS:
+                code = instructions(source, folder)
+                self.assertTrue(code, source.name)
+                for address, raw, text in code:
+                    opcode = next(b for b in raw if b not in PREFIXES)
+                    self.assertNotIn(opcode, NOT_8086, f"{source.name} at {address}: {text}")
+
+    def test_a_hang_is_named_by_machine_and_case_and_keeps_what_finished(self):
+        hung = RESULTS["hang"]
+        self.assertIsInstance(hung, DosBoxXHang)
+        self.assertEqual((hung.machine, hung.hung, hung.not_run), ("286", "spins", ["never"]))
+        self.assertIn("the 286", str(hung))
+        self.assertIn("case 'spins' did not end", str(hung))
+        self.assertEqual(hung.results["rc42"].exit_code, 42)
+        self.assertEqual(hung.results["rc42"].stdout, b"")
+        screen = hung.results["screen"]
+        self.assertEqual((screen.screen, screen.cursor), (["hi"] + [""] * 24, (1, 0)))
+        self.assertEqual(screen.screen_raw[:4], b"h\x07i\x07")
+
+    def test_a_start_that_dies_is_made_again(self):
+        run = RESULTS["dies_once"]
+        self.assertEqual((run.attempts, starts("throw-once")), (2, 2))
+        self.assertEqual((run["first"].stdout, run["second"].stdout), (b"x\r\n", b"y\r\n"))
+
+    def test_an_emulator_that_keeps_dying_is_reported_dead_after_every_start(self):
+        for death in DEATHS:
+            with self.subTest(death):
+                dead = RESULTS[death]
+                self.assertIsInstance(dead, DosBoxXDead)
+                self.assertEqual(starts(death), 3)
+                report = str(dead)
+                self.assertIn("the 486", report)
+                self.assertIn("died in each of 3 starts", report)
+                self.assertEqual(report.count("the emulator died in case 'first':"), 3, report)
+                if death != "exit":
+                    self.assertIn("function signature mismatch", report)
+
+
+if __name__ == "__main__":
+    unittest.main()

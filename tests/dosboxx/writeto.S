@@ -1,0 +1,222 @@
+# WRITETO.COM - run a program with its standard output on a new file.
+#
+#   WRITETO C:\OUT\C0001.OUT C:\BIN\PROG.COM [arguments]
+#
+# Creates the file (or empties it), puts it on handle 1 and runs the program
+# (a full name with its extension) with EXEC, its command tail being
+# everything after its name, the blank before it included, as the shell
+# would give it. When the program ends (INT 21h 4Ch) its handle 1 is closed
+# for it, just before DOS ends it. WRITETO ends with the program's exit code;
+# when WRITETO itself fails it writes one line to handle 2 (the screen) and
+# ends with exit code 254.
+#
+# Under DOSBox-X this takes the place of the shell's '>': DOSBox-X (the npm
+# package emulators 8.4.2) often dies when DOS_Terminate closes a file the
+# ending program had written to ("RuntimeError: null function or function
+# signature mismatch" in DOS_CloseFile), and never when the program closed it
+# before. The program sees the same standard output as with '>': a file, not
+# a device.
+#
+# 8086 instructions only, so it runs under any CPU setting.
+
+        .code16
+        .text
+        .globl  _start
+_start:
+        # A stack of our own at the end of the program, then every paragraph
+        # past it goes back to DOS so that the program has room to load.
+        movw    $stack_top, %sp
+        movw    $stack_top + 15, %bx
+        movb    $4, %cl
+        shrw    %cl, %bx
+        movb    $0x4a, %ah              # ES = our PSP
+        int     $0x21
+        movw    $msg_memory, %dx
+        jnc     arguments
+        jmp     fail
+
+usage:
+        movw    $msg_usage, %dx
+# Write the line at DX (it ends with LF) to handle 2 and end with exit code 254.
+fail:
+        movw    %dx, %di
+1:      cmpb    $0x0a, (%di)
+        je      2f
+        incw    %di
+        jmp     1b
+2:      movw    %di, %cx
+        subw    %dx, %cx
+        incw    %cx
+        movw    $2, %bx
+        movb    $0x40, %ah
+        int     $0x21
+        movw    $0x4cfe, %ax
+        int     $0x21
+
+arguments:
+
+        cld
+        movb    0x80, %bl               # the tail should end with CR; make sure
+        xorb    %bh, %bh
+        movb    $0x0d, 0x81(%bx)
+        movw    $0x81, %si
+
+        call    skip_blanks             # the file
+        movw    %si, %dx
+        call    word_end
+        cmpw    %dx, %si
+        je      usage
+        cmpb    $0x0d, (%si)
+        je      usage
+        movb    $0, (%si)
+        incw    %si
+
+        call    skip_blanks             # the program
+        cmpb    $0x0d, %al
+        je      usage
+        movw    %si, program_name
+        call    word_end
+        movw    %si, %bx                # BX = the byte after its name
+
+        # The program's tail: the rest of ours, up to the CR.
+        movw    $tail + 1, %di
+        xorw    %cx, %cx
+copy_tail:
+        lodsb
+        cmpb    $0x0d, %al
+        je      tail_done
+        stosb
+        incw    %cx
+        jmp     copy_tail
+tail_done:
+        movb    $0x0d, (%di)
+        movb    %cl, tail
+        movb    $0, (%bx)
+
+        movb    $0x3c, %ah              # create, normal attributes (DX: the file)
+        xorw    %cx, %cx
+        int     $0x21
+        movw    $msg_create, %dx
+        jc      fail
+        movw    %ax, %bx
+        movw    $1, %cx
+        movb    $0x46, %ah              # force BX onto handle 1
+        int     $0x21
+        movw    $msg_force, %dx
+        jc      fail
+        movb    $0x3e, %ah              # the first handle is not needed now
+        int     $0x21
+
+        # Our INT 21h handler in front of DOS's while the program runs.
+        movw    $0x3521, %ax
+        int     $0x21
+        movw    %bx, old_int21
+        movw    %es, old_int21 + 2
+        pushw   %cs
+        popw    %es
+        movw    $0x2521, %ax
+        movw    $int21_handler, %dx
+        int     $0x21
+
+        movw    %cs, %ax
+        movw    %ax, parameters + 4
+        movw    %ax, parameters + 8
+        movw    %ax, parameters + 12
+        movw    %sp, saved_sp
+        movw    %ss, saved_ss
+        movw    program_name, %dx
+        movw    $parameters, %bx
+        movw    $0x4b00, %ax            # ES = DS = CS
+        int     $0x21
+        # Early versions of DOS return from EXEC with only CS:IP intact.
+        cli
+        movw    %cs:saved_ss, %ss
+        movw    %cs:saved_sp, %sp
+        sti
+        pushw   %cs
+        popw    %ds
+        pushw   %cs
+        popw    %es
+        pushf                           # EXEC's carry
+        pushw   %ds
+        movw    $0x2521, %ax            # DOS's handler back
+        ldsw    old_int21, %dx
+        int     $0x21
+        popw    %ds
+        popf
+        movw    $msg_exec, %dx
+        jnc     ran
+        jmp     fail
+
+ran:
+        movb    $0x4d, %ah              # the program's exit code, in AL
+        int     $0x21
+        movb    $0x4c, %ah
+        int     $0x21
+
+# INT 21h while the program runs: when it ends (4Ch), its standard output is
+# closed first, as if it had closed it itself; then DOS's handler takes over.
+int21_handler:
+        cmpb    $0x4c, %ah
+        jne     1f
+        pushw   %ax
+        pushw   %bx
+        movb    $0x3e, %ah
+        movw    $1, %bx
+        pushf
+        lcallw  *%cs:old_int21
+        popw    %bx
+        popw    %ax
+1:      ljmpw   *%cs:old_int21
+
+# SI past blanks and tabs; AL = the byte there.
+skip_blanks:
+        lodsb
+        cmpb    $' ', %al
+        je      skip_blanks
+        cmpb    $'\t', %al
+        je      skip_blanks
+        decw    %si
+        ret
+
+# SI to the first blank or control character at or after SI.
+word_end:
+        lodsb
+        cmpb    $' ', %al
+        ja      word_end
+        decw    %si
+        ret
+
+        .section .rodata
+msg_usage:
+        .ascii  "WRITETO: usage: WRITETO FILE PROGRAM.COM [arguments]\r\n"
+msg_memory:
+        .ascii  "WRITETO: cannot shrink its memory block\r\n"
+msg_create:
+        .ascii  "WRITETO: cannot create the file\r\n"
+msg_force:
+        .ascii  "WRITETO: cannot put the file on standard output\r\n"
+msg_exec:
+        .ascii  "WRITETO: cannot run the program\r\n"
+
+        .data
+        .balign 2
+program_name:
+        .word   0
+saved_sp:
+        .word   0
+saved_ss:
+        .word   0
+old_int21:
+        .word   0, 0
+# EXEC's parameter block: our environment, the tail, our two FCBs; the
+# segments are filled in at run time.
+parameters:
+        .word   0
+        .word   tail, 0
+        .word   0x5c, 0
+        .word   0x6c, 0
+tail:
+        .space  128
+        .space  512
+stack_top:
