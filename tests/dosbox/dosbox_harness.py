@@ -295,7 +295,10 @@ def build_com(source, name, out_dir=None):
     out_dir = Path(out_dir) if out_dir is not None else _default_cache()
     out_dir.mkdir(parents=True, exist_ok=True)
     com = out_dir / name
-    if com.exists() and com.stat().st_mtime >= source.stat().st_mtime:
+    # The source and what it includes: a helper is current when newer than all.
+    included = re.findall(r'(?m)^#include "([^"]+)"', source.read_text())
+    newest = max(path.stat().st_mtime for path in [source] + [source.parent / name for name in included])
+    if com.exists() and com.stat().st_mtime >= newest:
         return str(com)
     clang = _need('clang', f'to assemble {source.name}')
     lld = _need('ld.lld', f'to link {source.name}')

@@ -96,25 +96,7 @@ digits_done:
         incw    %si
 
         # The program, and its tail: the rest of ours, up to the CR.
-        call    skip_blanks
-        cmpb    $0x0d, %al
-        unless  ne, usage
-        movw    %si, program_name
-        call    word_end
-        movw    %si, %bx                # BX = the byte after the name
-        movw    $tail + 1, %di
-        xorw    %cx, %cx
-copy_tail:
-        lodsb
-        cmpb    $0x0d, %al
-        je      tail_done
-        stosb
-        incw    %cx
-        jmp     copy_tail
-tail_done:
-        movb    $0x0d, (%di)
-        movb    %cl, tail
-        movb    $0, (%bx)
+        call    take_program
 
         # The environment's block, a block as large to keep it apart from the
         # hole (free neighbours would merge), then the hole. First fit puts
@@ -206,25 +188,7 @@ filled:
         movw    environment_block, %ax
         call    free
 
-        movw    %cs, %ax
-        movw    %ax, parameters + 4
-        movw    %ax, parameters + 8
-        movw    %ax, parameters + 12
-        movw    %sp, saved_sp
-        movw    %ss, saved_ss
-        movw    program_name, %dx
-        movw    $parameters, %bx
-        movw    $0x4b00, %ax            # ES = DS = CS
-        int     $0x21
-        # Early versions of DOS return from EXEC with only CS:IP intact.
-        cli
-        movw    %cs:saved_ss, %ss
-        movw    %cs:saved_sp, %sp
-        sti
-        pushw   %cs
-        popw    %ds
-        pushw   %cs
-        popw    %es
+        call    exec_program
         cld
         movw    $msg_exec, %dx
         unless  nc, fail
@@ -409,23 +373,7 @@ free:
 1:      movw    $msg_free, %dx
         jmp     fail
 
-# SI past blanks and tabs; AL = the byte there.
-skip_blanks:
-        lodsb
-        cmpb    $' ', %al
-        je      skip_blanks
-        cmpb    $'\t', %al
-        je      skip_blanks
-        decw    %si
-        ret
-
-# SI to the first blank or control character at or after SI.
-word_end:
-        lodsb
-        cmpb    $' ', %al
-        ja      word_end
-        decw    %si
-        ret
+#include "start_program.inc"
 
 # The NUL-terminated text at SI, AX in four hexadecimal digits, AX in
 # decimal: each stored at DI onwards.
@@ -527,8 +475,6 @@ paragraphs:
         .word   0
 report_name:
         .word   0
-program_name:
-        .word   0
 environment_block:
         .word   0
 hole:
@@ -549,29 +495,17 @@ last_changed_byte:
         .word   0
 result:
         .word   0
-saved_sp:
-        .word   0
-saved_ss:
-        .word   0
 mcb_changed:
         .byte   0
         .balign 2
-# EXEC's parameter block: our environment, the tail, our two FCBs; the
-# segments are filled in at run time.
-parameters:
-        .word   0
-        .word   tail, 0
-        .word   0x5c, 0
-        .word   0x6c, 0
 # The blocks that got the pattern: segment, paragraphs.
 blocks:
         .space  4 * 32
 blocks_end:
 saved_mcb:
         .space  16
-tail:
-        .space  128
 report:
         .space  160
+        START_PROGRAM_DATA
         .space  512
 stack_top:

@@ -96,47 +96,8 @@ option_close:
         jc      fail
 
 program:
-        call    skip_blanks
-        cmpb    $0x0d, %al
-        je      usage
-        movw    %si, program_name
-        call    word_end
-        movw    %si, %bx                # BX = the byte after the name
-
-        # The program's tail: the rest of ours, up to the CR.
-        movw    $tail + 1, %di
-        xorw    %cx, %cx
-copy_tail:
-        lodsb
-        cmpb    $0x0d, %al
-        je      tail_done
-        stosb
-        incw    %cx
-        jmp     copy_tail
-tail_done:
-        movb    $0x0d, (%di)
-        movb    %cl, tail
-        movb    $0, (%bx)
-
-        movw    %cs, %ax
-        movw    %ax, parameters + 4
-        movw    %ax, parameters + 8
-        movw    %ax, parameters + 12
-        movw    %sp, saved_sp
-        movw    %ss, saved_ss
-        movw    program_name, %dx
-        movw    $parameters, %bx
-        movw    $0x4b00, %ax            # ES = DS = CS
-        int     $0x21
-        # Early versions of DOS return from EXEC with only CS:IP intact.
-        cli
-        movw    %cs:saved_ss, %ss
-        movw    %cs:saved_sp, %sp
-        sti
-        pushw   %cs
-        popw    %ds
-        pushw   %cs
-        popw    %es
+        call    take_program
+        call    exec_program
         jnc     ran
         movw    $msg_exec, %dx
         movw    $msg_exec_end - msg_exec, %cx
@@ -148,23 +109,7 @@ ran:
         movb    $0x4c, %ah
         int     $0x21
 
-# SI past blanks and tabs; AL = the byte there.
-skip_blanks:
-        lodsb
-        cmpb    $' ', %al
-        je      skip_blanks
-        cmpb    $'\t', %al
-        je      skip_blanks
-        decw    %si
-        ret
-
-# SI to the first blank or control character at or after SI.
-word_end:
-        lodsb
-        cmpb    $' ', %al
-        ja      word_end
-        decw    %si
-        ret
+#include "start_program.inc"
 
 msg_usage:
         .ascii  "RUNWITH: usage: RUNWITH [/C | /R:FILE] PROGRAM.COM [arguments]\r\n"
@@ -185,21 +130,6 @@ msg_exec:
         .ascii  "RUNWITH: cannot run the program\r\n"
 msg_exec_end:
 
-        .balign 2
-program_name:
-        .word   0
-saved_sp:
-        .word   0
-saved_ss:
-        .word   0
-# EXEC's parameter block: our environment, the tail, our two FCBs; the
-# segments are filled in at run time.
-parameters:
-        .word   0
-        .word   tail, 0
-        .word   0x5c, 0
-        .word   0x6c, 0
-tail:
-        .space  128
+        START_PROGRAM_DATA
         .space  512
 stack_top:

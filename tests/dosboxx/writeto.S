@@ -71,27 +71,7 @@ arguments:
         movb    $0, (%si)
         incw    %si
 
-        call    skip_blanks             # the program
-        cmpb    $0x0d, %al
-        je      usage
-        movw    %si, program_name
-        call    word_end
-        movw    %si, %bx                # BX = the byte after its name
-
-        # The program's tail: the rest of ours, up to the CR.
-        movw    $tail + 1, %di
-        xorw    %cx, %cx
-copy_tail:
-        lodsb
-        cmpb    $0x0d, %al
-        je      tail_done
-        stosb
-        incw    %cx
-        jmp     copy_tail
-tail_done:
-        movb    $0x0d, (%di)
-        movb    %cl, tail
-        movb    $0, (%bx)
+        call    take_program            # the program
 
         movb    $0x3c, %ah              # create, normal attributes (DX: the file)
         xorw    %cx, %cx
@@ -118,25 +98,7 @@ tail_done:
         movw    $int21_handler, %dx
         int     $0x21
 
-        movw    %cs, %ax
-        movw    %ax, parameters + 4
-        movw    %ax, parameters + 8
-        movw    %ax, parameters + 12
-        movw    %sp, saved_sp
-        movw    %ss, saved_ss
-        movw    program_name, %dx
-        movw    $parameters, %bx
-        movw    $0x4b00, %ax            # ES = DS = CS
-        int     $0x21
-        # Early versions of DOS return from EXEC with only CS:IP intact.
-        cli
-        movw    %cs:saved_ss, %ss
-        movw    %cs:saved_sp, %sp
-        sti
-        pushw   %cs
-        popw    %ds
-        pushw   %cs
-        popw    %es
+        call    exec_program
         pushf                           # EXEC's carry
         pushw   %ds
         movw    $0x2521, %ax            # DOS's handler back
@@ -169,23 +131,7 @@ int21_handler:
         popw    %ax
 1:      ljmpw   *%cs:old_int21
 
-# SI past blanks and tabs; AL = the byte there.
-skip_blanks:
-        lodsb
-        cmpb    $' ', %al
-        je      skip_blanks
-        cmpb    $'\t', %al
-        je      skip_blanks
-        decw    %si
-        ret
-
-# SI to the first blank or control character at or after SI.
-word_end:
-        lodsb
-        cmpb    $' ', %al
-        ja      word_end
-        decw    %si
-        ret
+#include "../dosbox/start_program.inc"
 
         .section .rodata
 msg_usage:
@@ -201,22 +147,8 @@ msg_exec:
 
         .data
         .balign 2
-program_name:
-        .word   0
-saved_sp:
-        .word   0
-saved_ss:
-        .word   0
 old_int21:
         .word   0, 0
-# EXEC's parameter block: our environment, the tail, our two FCBs; the
-# segments are filled in at run time.
-parameters:
-        .word   0
-        .word   tail, 0
-        .word   0x5c, 0
-        .word   0x6c, 0
-tail:
-        .space  128
+        START_PROGRAM_DATA
         .space  512
 stack_top:
