@@ -21,6 +21,7 @@ from suite_programs import PROGRAMS as LISTED  # noqa: E402
 from suite_texts import HOST_DIR, ROOT, outside_code_page_437  # noqa: E402
 
 PROGRAMS = tuple(program.name for program in LISTED)
+LISTED_BY_NAME = {program.name: program for program in LISTED}
 SHELL_FUNCTION = ROOT / "shell" / "mossirk.sh"
 TIMEOUT = 20
 
@@ -126,7 +127,8 @@ class LinuxFace(unittest.TestCase):
                 self.assertIn(b"Usage", asked.stdout)
                 version = self.run_program(program, "--version")
                 self.assertEqual(version.returncode, 0)
-                self.assertRegex(version.stdout.decode(), rf"^{program} 1\.1b?\n$")
+                banner = LISTED_BY_NAME[program].texts_entry().banner.decode("cp437")
+                self.assertEqual(version.stdout.decode(), f"{program} {re.search(r'Ver. ([^)]+)', banner)[1]}\n")
 
     def test_a_directory_named_like_an_option_is_reached_with_its_path(self):
         folder = self.folder("--help", "--version", "Käse")
