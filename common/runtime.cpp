@@ -7,7 +7,9 @@ namespace {
 
 TextFile StandardError;
 TextFile* DiagnosticStream = &Output;
-bool UnixFailures;
+
+// Failures are reported the Unix way when the diagnostics have their own stream.
+bool UnixFailures() { return DiagnosticStream != &Output; }
 
 constexpr uint16_t DiskFull = 101;
 
@@ -152,7 +154,7 @@ void Halt(uint8_t exitCode, const char* file, int line) {
 TextFile& Diagnostics() { return *DiagnosticStream; }
 
 void HaltFailed(uint8_t status, const char* file, int line) {
-    Halt(UnixFailures ? status : 0, file, line);
+    Halt(UnixFailures() ? status : 0, file, line);
 }
 
 void RunError(uint16_t errorNumber, const char* file, int line) {
@@ -171,7 +173,7 @@ void RunError(uint16_t errorNumber, const char* file, int line) {
     Append(report, ':');
     Append(report, DecimalText(line));
     Append(report, "\r\n");
-    DosWriteHandle(UnixFailures ? StandardErrorHandle : StandardOutputHandle, report.chars, report.length, ignored);
+    DosWriteHandle(UnixFailures() ? StandardErrorHandle : StandardOutputHandle, report.chars, report.length, ignored);
     DosExit(static_cast<uint8_t>(errorNumber));
 }
 
@@ -179,7 +181,6 @@ void RunProgram(void (*program)(), char* outputBuffer, uint16_t outputCapacity, 
     InitFile(Output, StandardOutputHandle);
     Output.buffer = outputBuffer;
     Output.capacity = outputCapacity;
-    UnixFailures = unixFailures;
     DiagnosticStream = &Output;
     if (unixFailures) {
         InitFile(StandardError, StandardErrorHandle);

@@ -20,7 +20,7 @@ struct DirectoryCommand {
     const char* failureText;
 };
 
-// The two programs (directory_commands.cpp).
+// The two programs (directory_command_records.cpp).
 extern const DirectoryCommand FendrakCommand;
 extern const DirectoryCommand MossirkCommand;
 

@@ -66,26 +66,31 @@ bool SharedWithStandardError(int handle, const struct stat& status) {
            SameFile(status, error);
 }
 
-// The Linux text of data[0..count) into LinuxText, a held CR first when the
-// data does not begin with the LF that makes it a line end. ASCII but CR, the
-// bulk of every text, is copied as it is.
+// The Linux text of data[i] into `into` (0 to 3 bytes): a CR that the next
+// byte shows to end a line is dropped, one at the end of the data is held
+// back, as `held`, until the next write shows what it is.
+size_t LinuxTextOf(const char* data, size_t i, size_t count, char* into, bool& held) {
+    uint8_t c = static_cast<uint8_t>(data[i]);
+    if (c >= 0x80) return static_cast<size_t>(Cp437ToUtf8(c, into));
+    if (c != '\r') return into[0] = static_cast<char>(c), 1;
+    if (i + 1 == count) return held = true, 0;
+    if (data[i + 1] == '\n') return 0;
+    return into[0] = '\r', 1;
+}
+
+// A CR held back from the write before, as the first byte of this one's text:
+// 1 when the data does not begin with the LF that made it a line end.
+size_t HeldReturnText(const char* data, size_t count, bool held, char* into) {
+    if (!held || count == 0 || data[0] == '\n') return 0;
+    return into[0] = '\r', 1;
+}
+
+// The Linux text of data[0..count) into LinuxText.
 size_t TranslateToLinuxText(const char* data, size_t count, bool& returnHeld) {
     if (count == 0) return 0;
-    size_t length = 0;
-    if (returnHeld && data[0] != '\n') LinuxText[length++] = '\r';
+    size_t length = HeldReturnText(data, count, returnHeld, LinuxText);
     returnHeld = false;
-    for (size_t i = 0; i < count; ++i) {
-        uint8_t c = static_cast<uint8_t>(data[i]);
-        if (c >= 0x80) {
-            length += static_cast<size_t>(Cp437ToUtf8(c, LinuxText + length));
-        } else if (c != '\r') {
-            LinuxText[length++] = static_cast<char>(c);
-        } else if (i + 1 == count) {
-            returnHeld = true;
-        } else if (data[i + 1] != '\n') {
-            LinuxText[length++] = '\r';
-        }
-    }
+    for (size_t i = 0; i < count; ++i) length += LinuxTextOf(data, i, count, LinuxText + length, returnHeld);
     return length;
 }
 
@@ -93,12 +98,11 @@ size_t TranslateToLinuxText(const char* data, size_t count, bool& returnHeld) {
 // text hold, when a write took only part of it.
 uint16_t SourceBytesWritten(const char* data, size_t count, bool returnWasHeld, size_t written) {
     char unused[3];
-    size_t length = returnWasHeld && count > 0 && data[0] != '\n' ? 1 : 0;
+    bool held = false;
+    size_t length = HeldReturnText(data, count, returnWasHeld, unused);
     size_t taken = 0;
     while (taken < count) {
-        uint8_t c = static_cast<uint8_t>(data[taken]);
-        size_t next = c == '\r' ? 0 : static_cast<size_t>(Cp437ToUtf8(c, unused));
-        if (taken + 1 < count && c == '\r' && data[taken + 1] != '\n') next = 1;
+        size_t next = LinuxTextOf(data, taken, count, unused, held);
         if (length + next > written) break;
         length += next;
         ++taken;

@@ -27,6 +27,8 @@
 #
 # 8086 instructions only, so it runs under any CPU setting.
 
+#include "start_program.inc"
+
         .code16
         .text
         .globl  _start
@@ -40,12 +42,7 @@
 .endm
 
 _start:
-        movw    $stack_top, %sp
-        movw    $stack_top + 15, %bx
-        movb    $4, %cl
-        shrw    %cl, %bx
-        movb    $0x4a, %ah              # ES = our PSP
-        int     $0x21
+        SHRINK_TO_OWN_BLOCK
         movw    $msg_shrink, %dx
         unless  nc, fail
 
@@ -373,7 +370,7 @@ free:
 1:      movw    $msg_free, %dx
         jmp     fail
 
-#include "start_program.inc"
+        START_PROGRAM_ROUTINES
 
 # The NUL-terminated text at SI, AX in four hexadecimal digits, AX in
 # decimal: each stored at DI onwards.

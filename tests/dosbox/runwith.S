@@ -13,18 +13,13 @@
 #
 # 8086 instructions only, so it runs under any CPU setting.
 
+#include "start_program.inc"
+
         .code16
         .text
         .globl  _start
 _start:
-        # A stack of our own at the end of the program, then every paragraph
-        # past it goes back to DOS so that the program has room to load.
-        movw    $stack_top, %sp
-        movw    $stack_top + 15, %bx
-        movb    $4, %cl
-        shrw    %cl, %bx
-        movb    $0x4a, %ah              # ES = our PSP
-        int     $0x21
+        SHRINK_TO_OWN_BLOCK
         movw    $msg_memory, %dx
         movw    $msg_memory_end - msg_memory, %cx
         jc      fail
@@ -109,7 +104,7 @@ ran:
         movb    $0x4c, %ah
         int     $0x21
 
-#include "start_program.inc"
+        START_PROGRAM_ROUTINES
 
 msg_usage:
         .ascii  "RUNWITH: usage: RUNWITH [/C | /R:FILE] PROGRAM.COM [arguments]\r\n"

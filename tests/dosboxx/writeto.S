@@ -19,18 +19,13 @@
 #
 # 8086 instructions only, so it runs under any CPU setting.
 
+#include "../dosbox/start_program.inc"
+
         .code16
         .text
         .globl  _start
 _start:
-        # A stack of our own at the end of the program, then every paragraph
-        # past it goes back to DOS so that the program has room to load.
-        movw    $stack_top, %sp
-        movw    $stack_top + 15, %bx
-        movb    $4, %cl
-        shrw    %cl, %bx
-        movb    $0x4a, %ah              # ES = our PSP
-        int     $0x21
+        SHRINK_TO_OWN_BLOCK
         movw    $msg_memory, %dx
         jnc     arguments
         jmp     fail
@@ -131,7 +126,7 @@ int21_handler:
         popw    %ax
 1:      ljmpw   *%cs:old_int21
 
-#include "../dosbox/start_program.inc"
+        START_PROGRAM_ROUTINES
 
         .section .rodata
 msg_usage:
