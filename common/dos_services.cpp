@@ -72,7 +72,7 @@ Str255 EnvironmentValue(Str255 name) {
     value.length = 0;
     uint16_t entry = 0;
     while (entry < EnvironmentLimit && EnvironmentByte(entry) != 0) {
-        int matched = 0;
+        uint16_t matched = 0;
         while (matched < key.length &&
                EnvironmentByte(static_cast<uint16_t>(entry + matched)) == static_cast<uint8_t>(key.chars[matched]))
             ++matched;

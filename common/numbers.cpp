@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr uint32_t DigitGuard = 1u << 28;
+constexpr uint32_t DigitGuard = uint32_t{1} << 28;
 
 int DigitValue(char c, int base) {
     if (base == 16) return HexDigitIndex(c);

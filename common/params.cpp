@@ -10,9 +10,10 @@ bool IsSeparator(uint8_t c) { return c <= 0x20; }
 Str255 ReadCommandTail() {
     Str255 tail;
     tail.length = 0;
-    int count = ProgramPrefixByte(CommandTailOffset);
+    uint16_t count = ProgramPrefixByte(CommandTailOffset);
     if (count > CommandTailCapacity) count = CommandTailCapacity;
-    for (int i = 1; i <= count; ++i) Append(tail, static_cast<char>(ProgramPrefixByte(static_cast<uint16_t>(CommandTailOffset + i))));
+    for (uint16_t i = 1; i <= count; ++i)
+        Append(tail, static_cast<char>(ProgramPrefixByte(static_cast<uint16_t>(CommandTailOffset + i))));
     return tail;
 }
 

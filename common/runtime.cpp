@@ -28,7 +28,7 @@ void InitFile(TextFile& stream, uint16_t handle) {
 uint16_t WriteBuffer(TextFile& stream) {
     if (stream.used == 0) return 0;
     uint16_t written = 0;
-    uint16_t count = static_cast<uint16_t>(stream.used);
+    uint16_t count = stream.used;
     stream.used = 0;
     uint16_t error = DosWriteHandle(stream.handle, stream.buffer, count, written);
     if (error != 0) return error;
@@ -41,22 +41,22 @@ void Check(uint16_t error, const char* file, int line) {
 
 // Copies in whole runs: when the text fills the buffer, the part that fits,
 // then the write of the full buffer, and so on; then the rest.
-void Put(TextFile& stream, const char* chars, int count, const char* file, int line) {
-    int used = stream.used;
+void Put(TextFile& stream, const char* chars, uint16_t count, const char* file, int line) {
+    uint16_t used = stream.used;
     while (count >= stream.room - used) {
-        int run = stream.room - used;
-        __builtin_memcpy(stream.buffer + used, chars, static_cast<size_t>(run));
+        uint16_t run = static_cast<uint16_t>(stream.room - used);
+        __builtin_memcpy(stream.buffer + used, chars, run);
         stream.used = stream.room;
         Check(WriteBuffer(stream), file, line);
         // The buffer has filled once, as MS-DOS's would have: from now on
         // the stream gathers up to its capacity.
         stream.room = stream.capacity;
         chars += run;
-        count -= run;
+        count = static_cast<uint16_t>(count - run);
         used = 0;
     }
-    __builtin_memcpy(stream.buffer + used, chars, static_cast<size_t>(count));
-    stream.used = used + count;
+    __builtin_memcpy(stream.buffer + used, chars, count);
+    stream.used = static_cast<uint16_t>(used + count);
 }
 
 // The end of every output statement: devices see it at once.
@@ -64,8 +64,8 @@ void EndStatement(TextFile& stream, const char* file, int line) {
     if (stream.reachesDevice) Check(WriteBuffer(stream), file, line);
 }
 
-int Length(const char* text) {
-    int n = 0;
+uint16_t Length(const char* text) {
+    uint16_t n = 0;
     while (text[n] != '\0') ++n;
     return n;
 }
@@ -75,14 +75,14 @@ const char LineEnd[2] = {'\r', '\n'};
 }  // namespace
 
 void Write(TextFile& stream, const Str255& text, const char* file, int line) {
-    int used = stream.used;
-    int count = text.length;
+    uint16_t used = stream.used;
+    uint16_t count = text.length;
     if (used + count < stream.room && !stream.reachesDevice) {
         // The usual case: the text fits with room to spare and the stream is
         // not written through. The count is stored first, so that the copy
         // ends the statement.
-        stream.used = used + count;
-        __builtin_memcpy(stream.buffer + used, text.chars, static_cast<size_t>(count));
+        stream.used = static_cast<uint16_t>(used + count);
+        __builtin_memcpy(stream.buffer + used, text.chars, count);
         return;
     }
     Put(stream, text.chars, count, file, line);
@@ -109,15 +109,15 @@ void WriteLn(TextFile& stream, const char* file, int line) {
 }
 
 void WriteLine(TextFile& stream, const Str255& text, const char* file, int line) {
-    int used = stream.used;
-    int count = text.length;
+    uint16_t used = stream.used;
+    uint16_t count = text.length;
     if (used + count + 2 < stream.room && !stream.reachesDevice) {
         // As in Write: the line end and the count first, the copy last.
         char* into = stream.buffer + used;
-        stream.used = used + count + 2;
+        stream.used = static_cast<uint16_t>(used + count + 2);
         into[count] = '\r';
         into[count + 1] = '\n';
-        __builtin_memcpy(into, text.chars, static_cast<size_t>(count));
+        __builtin_memcpy(into, text.chars, count);
         return;
     }
     Put(stream, text.chars, count, file, line);

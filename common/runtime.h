@@ -28,10 +28,10 @@ struct TextFile {
     uint16_t handle;
     bool isOpen;
     bool reachesDevice;  // written through after every statement
-    int used;            // bytes waiting in `buffer`
-    int room;            // bytes gathered before they are written: TextBufferSize
+    uint16_t used;       // bytes waiting in `buffer`
+    uint16_t room;       // bytes gathered before they are written: TextBufferSize
                          // until the buffer has filled once, then `capacity`
-    int capacity;        // the size of `buffer`
+    uint16_t capacity;   // the size of `buffer`
     char* buffer;        // `own`, or what a platform gave standard output
     char own[TextBufferSize];
 };

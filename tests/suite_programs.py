@@ -15,6 +15,7 @@ class Program(NamedTuple):
     dos_name: str  # the MS-DOS one: KALVORN (KALVORN.COM)
     folder: str    # the source folder whose library holds it
     texts: str     # its texts module
+    com_kib: str   # the most KiB its .COM file may take
 
     def texts_entry(self):
         """What the program's texts module says of it for the shared tables."""

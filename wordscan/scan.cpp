@@ -68,54 +68,41 @@ void ScanMemory(int32_t startAddress, int32_t endAddress, int16_t minimumLength,
     const uint32_t end = static_cast<uint32_t>(endAddress);
 
     // A word longer than this keeps its run open but stores nothing more.
-    // Every character of a word is stored, those past the kept ones in the
-    // place after them: hence one less than a Str255 holds.
-    const uint32_t kept = maximumLength < 254 ? static_cast<uint32_t>(maximumLength) : 254;
+    const uint32_t kept = maximumLength < 255 ? static_cast<uint32_t>(maximumLength) : 255;
     Str255 word;
-    // Characters of the word being read, 0 between words. A word may go on
-    // from one run of memory into the next.
+    // Characters of the word being read, 0 between words (at most `kept`
+    // are stored). A word may go on from one run of memory into the next.
     uint32_t n = 0;
     uint32_t a = static_cast<uint32_t>(startAddress);
     for (;;) {
         const uint32_t last = BeginLinearRun(a, end);
-        // The bytes from a to last, the address of each being past + i: i
-        // counts up to 0, so one register is both the index and the count.
-        const uint32_t past = last + 1;
-        int32_t i = static_cast<int32_t>(a - past);
-        // Two loops, one between words and one inside a word, so that each
-        // byte costs one class test; the run is done where i reaches 0.
-        [&] {
-            for (;;) {
-                uint8_t c;
-                if (n == 0) {
-                    do c = ReadLinearByte(past + static_cast<uint32_t>(i));
-                    while (!(classes.of[c] & WordStartChars) && ++i != 0);
-                    if (i == 0) return;
-                    word.chars[0] = static_cast<char>(c);
-                    n = 1;
-                    if (++i == 0) return;
-                }
-                do {
-                    c = ReadLinearByte(past + static_cast<uint32_t>(i));
-                    if (!(classes.of[c] & WordBodyChars)) break;
-                    word.chars[n] = static_cast<char>(c);
-                    n += n < kept;
-                } while (++i != 0);
-                if (i == 0) return;
-                // The byte at past + i ends the word. It cannot start the
-                // next one, being outside both classes, so the scan goes on
-                // after it.
-                if (static_cast<int32_t>(n) >= minimumLength) {
-                    word.length = static_cast<uint8_t>(n);
-                    WriteResultLine(word, static_cast<int32_t>(past + static_cast<uint32_t>(i)), showOffsets);
-                }
-                n = 0;
-                if (++i == 0) return;
+        // The platform skips the bytes between words and takes the bytes of
+        // one, so that a byte costs one class test wherever it lies.
+        while (a <= last) {
+            if (n == 0) {
+                a = SkipBytesOutside(classes.of, WordStartChars, a, last);
+                if (a > last) break;
             }
-        }();
+            const uint32_t past = SkipBytesInside(classes.of, WordBodyChars, a, last);
+            if (n < kept) {
+                const uint32_t room = kept - n;
+                const uint32_t taken = past - a < room ? past - a : room;
+                CopyLinearBytes(&word.chars[n], a, static_cast<uint16_t>(taken));
+                n += taken;
+            }
+            if (past > last) break;
+            // The byte at `past` ends the word. It cannot start the next one,
+            // being outside both classes, so the scan goes on after it.
+            if (static_cast<int32_t>(n) >= minimumLength) {
+                word.length = static_cast<uint8_t>(n);
+                WriteResultLine(word, static_cast<int32_t>(past), showOffsets);
+            }
+            n = 0;
+            a = past + 1;
+        }
         // A word whose run reaches the end address has no terminator in the
         // range and is not listed.
         if (last == end) return;
-        a = past;
+        a = last + 1;
     }
 }

@@ -30,4 +30,7 @@ SECTIONS
 }
 
 ASSERT(StackTop <= 0xFFF0, "the program does not fit its 64 KiB segment")
+/* 32 KiB with the program segment prefix: what a 64 KiB PC under MS-DOS 2 or 3
+   has left for a program. */
+ASSERT(ProgramParagraphs <= 0x800, "the program needs more than 32 KiB of memory")
 ASSERT(ProgramKiB >= 10, "the memory refusal writes the block size as two digits")

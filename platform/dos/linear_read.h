@@ -1,27 +1,19 @@
-// Reading real-mode memory on MS-DOS, inline in the scan that reads it.
-//
-// Memory is read a 64 KiB run at a time: GS holds the segment of the run at
-// hand, a multiple of 1000h, so that a byte costs one load GS:(address - base),
-// the base subtracted once for the whole loop. FS stays free for the
-// platform's other far reads (dos_platform.cpp).
+// Reading real-mode memory on MS-DOS (linear_run.S): a run is the part of the
+// range inside one 64 KiB segment whose number is a multiple of 1000h, so that
+// an address's low 16 bits are its offset there. The scan's class loops are
+// 8086 string instructions, four a byte.
 #pragma once
 #include <stdint.h>
 
-// Linear address of the run at hand, GS * 16.
-extern uint32_t LinearRunBase;
-
-// Makes the run that holds `address` the one ReadLinearByte reads, and gives
-// its last address: the run ends where the 64 KiB of one segment do, or at
-// lastAddress. Each byte is read where it lies, nothing ahead.
-inline uint32_t BeginLinearRun(uint32_t address, uint32_t lastAddress) {
-    uint32_t base = address & 0xF0000;
-    LinearRunBase = base;
-    // The memory clobber keeps every read of the run behind the load of GS.
-    asm volatile("movw %w0, %%gs" : : "r"(static_cast<uint16_t>(base >> 4)) : "memory");
-    return base + 0xFFFF < lastAddress ? base + 0xFFFF : lastAddress;
-}
-
-// The byte at a linear address inside the run begun last.
-inline uint8_t ReadLinearByte(uint32_t address) {
-    return *reinterpret_cast<const __seg_gs uint8_t*>(static_cast<uintptr_t>(address - LinearRunBase));
+extern "C" {
+// Makes the run that holds `address` the one read and gives its last address:
+// the run ends where its segment does, or at lastAddress.
+uint32_t BeginLinearRun(uint32_t address, uint32_t lastAddress);
+// From `address` to `last` (both inside the run begun last): the first address
+// whose byte's entry in `classes` has a bit of `mask`, or last + 1 when none has.
+uint32_t SkipBytesOutside(const uint8_t* classes, uint8_t mask, uint32_t address, uint32_t last);
+// The same for the first address whose byte's entry has none of them.
+uint32_t SkipBytesInside(const uint8_t* classes, uint8_t mask, uint32_t address, uint32_t last);
+// Copies the `count` bytes from `address` on, inside the run begun last.
+void CopyLinearBytes(char* to, uint32_t address, uint16_t count);
 }
