@@ -7,30 +7,23 @@
 
 namespace {
 
-// Both character classes live in one table, a byte's entry holding either bit.
-constexpr uint8_t WordStartChars = 1;
-constexpr uint8_t WordBodyChars = 2;
-
 // ä å Ä Å ö Ö in code page 437: letters of Finnish and Swedish words.
 constexpr uint8_t ScandinavianChars[6] = {0x84, 0x86, 0x8E, 0x8F, 0x94, 0x99};
 
 // "$", five digits and ": ": what an offset adds in front of a word.
 constexpr int OffsetWidth = 8;
 
-struct CharClasses {
-    uint8_t of[256];
-};
+// Not on the stack, which holds nothing to a 256-byte boundary.
+WordSearch Search;
 
-CharClasses BuildClasses(bool scandinavianMode) {
-    CharClasses classes;
+void SetClasses(WordSearch& search, bool scandinavianMode) {
     for (int c = 0; c < 256; ++c) {
         bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
         bool body = letter || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '\'';
-        classes.of[c] = static_cast<uint8_t>((letter ? WordStartChars : 0) | (body ? WordBodyChars : 0));
+        search.classes[c] = static_cast<uint8_t>((letter ? WordStartChars : 0) | (body ? WordBodyChars : 0));
     }
     if (scandinavianMode)
-        for (uint8_t c : ScandinavianChars) classes.of[c] = WordStartChars | WordBodyChars;
-    return classes;
+        for (uint8_t c : ScandinavianChars) search.classes[c] = WordStartChars | WordBodyChars;
 }
 
 void WriteResultLine(const Str255& word, int32_t terminatorAddress, bool showOffsets) {
@@ -53,52 +46,48 @@ void WriteResultLine(const Str255& word, int32_t terminatorAddress, bool showOff
 }  // namespace
 
 Str255 HexText(int32_t value) {
-    uint32_t bits = static_cast<uint32_t>(value);
+    const uint32_t bits = static_cast<uint32_t>(value);
     Str255 text;
     text.length = 8;
-    for (int i = 7; i >= 0; --i, bits >>= 4) text.chars[i] = HexDigits[bits & 0xF];
+    // A half at a time: a 16-bit machine shifts one in a single register.
+    uint16_t half = static_cast<uint16_t>(bits);
+    for (int i = 7; i >= 4; --i, half = static_cast<uint16_t>(half >> 4)) text.chars[i] = HexDigits[half & 0xF];
+    half = static_cast<uint16_t>(bits >> 16);
+    for (int i = 3; i >= 0; --i, half = static_cast<uint16_t>(half >> 4)) text.chars[i] = HexDigits[half & 0xF];
     return text;
 }
 
 void ScanMemory(int32_t startAddress, int32_t endAddress, int16_t minimumLength, int16_t maximumLength,
                 bool scandinavianMode, bool showOffsets) {
     if (showOffsets) maximumLength = static_cast<int16_t>(maximumLength - OffsetWidth);
-    const CharClasses classes = BuildClasses(scandinavianMode);
+    WordSearch& search = Search;
+    SetClasses(search, scandinavianMode);
+    search.minimum = static_cast<uint16_t>(minimumLength);
+    // A word longer than this is listed cut to it.
+    search.kept = static_cast<uint16_t>(maximumLength < 255 ? maximumLength : 255);
     if (startAddress > endAddress) return;
     const uint32_t end = static_cast<uint32_t>(endAddress);
 
-    // A word longer than this keeps its run open but stores nothing more.
-    const uint32_t kept = maximumLength < 255 ? static_cast<uint32_t>(maximumLength) : 255;
+    // The word being read, empty between words: a word may go on from one
+    // run of memory into the next.
     Str255 word;
-    // Characters of the word being read, 0 between words (at most `kept`
-    // are stored). A word may go on from one run of memory into the next.
-    uint32_t n = 0;
+    word.length = 0;
     uint32_t a = static_cast<uint32_t>(startAddress);
     for (;;) {
         const uint32_t last = BeginLinearRun(a, end);
-        // The platform skips the bytes between words and takes the bytes of
-        // one, so that a byte costs one class test wherever it lies.
-        while (a <= last) {
-            if (n == 0) {
-                a = SkipBytesOutside(classes.of, WordStartChars, a, last);
-                if (a > last) break;
-            }
-            const uint32_t past = SkipBytesInside(classes.of, WordBodyChars, a, last);
-            if (n < kept) {
-                const uint32_t room = kept - n;
-                const uint32_t taken = past - a < room ? past - a : room;
-                CopyLinearBytes(&word.chars[n], a, static_cast<uint16_t>(taken));
-                n += taken;
-            }
-            if (past > last) break;
-            // The byte at `past` ends the word. It cannot start the next one,
+        const uint32_t past = last + 1;
+        // The platform passes over the bytes between words and the words too
+        // short to list, so that a byte costs one class test wherever it lies.
+        // (Equal rather than greater: a 16-bit machine compares 32 bits for
+        // equality in two instructions.)
+        for (;;) {
+            a = TakeWord(search, word, a, last);
+            if (a == past) break;
+            // The byte at `a` ends the word. It cannot start the next one,
             // being outside both classes, so the scan goes on after it.
-            if (static_cast<int32_t>(n) >= minimumLength) {
-                word.length = static_cast<uint8_t>(n);
-                WriteResultLine(word, static_cast<int32_t>(past), showOffsets);
-            }
-            n = 0;
-            a = past + 1;
+            WriteResultLine(word, static_cast<int32_t>(a), showOffsets);
+            word.length = 0;
+            if (++a == past) break;
         }
         // A word whose run reaches the end address has no terminator in the
         // range and is not listed.

@@ -1,9 +1,12 @@
 // Reading real-mode memory on Linux (linear_memory.cpp) and on the unit tests'
-// fake machine: the run's primitives out of line there, the scan's class
-// loops in portable C++ on top of them here; the host build's link-time
+// fake machine: the run's primitives out of line there, the scan's loop over
+// a run in portable C++ on top of them here; the host build's link-time
 // optimisation inlines the Linux reads into the scan.
 #pragma once
 #include <stdint.h>
+
+#include "str255.h"
+#include "word_search.h"
 
 // Makes the run of addresses that holds `address` ready for ReadLinearByte and
 // gives the run's last address, never above lastAddress. On Linux the run is
@@ -13,20 +16,36 @@ uint32_t BeginLinearRun(uint32_t address, uint32_t lastAddress);
 // The byte at a 20-bit linear address inside the run begun last.
 uint8_t ReadLinearByte(uint32_t address);
 
-// From `address` to `last` (both inside the run begun last): the first address
-// whose byte's entry in `classes` has a bit of `mask`, or last + 1 when none has.
-inline uint32_t SkipBytesOutside(const uint8_t* classes, uint8_t mask, uint32_t address, uint32_t last) {
-    while (address <= last && !(classes[ReadLinearByte(address)] & mask)) ++address;
+// Reads on from `address` to `last` (both inside the run begun last) and
+// stops at the byte that ends a word to list: one that begins with a byte of
+// the start class, goes on with bytes of the body class and keeps at least
+// search.minimum characters. That byte's address is the result; `word` holds
+// the word, cut to search.kept characters. Bytes between words, and words
+// kept shorter, are passed over. When the run ends first the result is
+// last + 1 and `word` holds what the run's end left open (empty when no word
+// was): a word that `word` holds on entry goes on at `address`.
+inline uint32_t TakeWord(const WordSearch& search, Str255& word, uint32_t address, uint32_t last) {
+    uint32_t n = word.length;
+    for (;;) {
+        uint8_t c;
+        if (n == 0) {
+            while (address <= last && !(search.classes[c = ReadLinearByte(address)] & WordStartChars)) ++address;
+            if (address > last) break;
+            word.chars[n++] = static_cast<char>(c);
+            if (++address > last) break;
+        }
+        while (address <= last && (search.classes[c = ReadLinearByte(address)] & WordBodyChars)) {
+            if (n < search.kept) word.chars[n++] = static_cast<char>(c);
+            ++address;
+        }
+        if (address > last) break;
+        if (n >= search.minimum) {
+            word.length = static_cast<uint8_t>(n);
+            return address;
+        }
+        n = 0;
+        ++address;
+    }
+    word.length = static_cast<uint8_t>(n);
     return address;
-}
-
-// The same for the first address whose byte's entry has none of them.
-inline uint32_t SkipBytesInside(const uint8_t* classes, uint8_t mask, uint32_t address, uint32_t last) {
-    while (address <= last && (classes[ReadLinearByte(address)] & mask)) ++address;
-    return address;
-}
-
-// Copies the `count` bytes from `address` on, inside the run begun last.
-inline void CopyLinearBytes(char* to, uint32_t address, uint16_t count) {
-    for (uint16_t i = 0; i < count; ++i) to[i] = static_cast<char>(ReadLinearByte(address + i));
 }
