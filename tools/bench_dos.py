@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
-"""make bench, dos half: what ZEMBRIX.COM costs in emulated instructions under DOSBox.
+"""make bench, dos half: what ZEMBRIX.COM costs in emulated instructions under
+DOSBox 0.74 and on DOSBox-X's 8086, and the size and memory of every program.
 
-DOSBox runs with core=normal and a fixed cycle rate of N cycles per emulated
-millisecond, one instruction a cycle, so the machine's time is proportional to
-the instructions executed, and ZEMBRIX's own ELAPSED footer measures them:
-instructions = elapsed seconds x N x 1000. The footer counts in BIOS timer
-ticks (54.9 ms), which gives each figure a resolution of 54.9 x N instructions:
-the long runs take N = 1000, the start-up a slow N = 50.
+Both emulators run with core=normal and a fixed cycle rate of N cycles per
+emulated millisecond, one instruction a cycle, so the machine's time is
+proportional to the instructions executed, and ZEMBRIX's own ELAPSED footer
+measures them: instructions = elapsed seconds x N x 1000. The footer counts in
+BIOS timer ticks (54.9 ms), which gives each figure a resolution of 54.9 x N
+instructions: the long runs take N = 1000, the start-up a slow N = 50.
 
-Runs (each DOSBox machine freshly started):
+Runs (each machine freshly started; the first two on both emulators):
   megabyte    ZEMBRIX /o 0 FFFFF > NUL               instructions per byte
   start-up    ZEMBRIX /o 0 0 > NUL                   what a run costs before its scan
   text        ZEMBRIX /o 30000 8FFFF > FILE          384 KiB of text-heavy memory
@@ -28,9 +29,13 @@ a MEMDUMP.COM copy of the same machine taken just before. The rest holds what
 differs from what MEMDUMP saw: the running program and its name (below 20000,
 in the upper memory from C8000), the screen (B8000).
 
+Each .COM file is held to its budget in programs.list, and what each program
+needs in memory (its block: the program segment prefix, code, data and stack,
+as the linker script lays it out) to 32 KiB.
+
 The table goes to standard output and to build/bench/dos-results.md ($BENCH_DIR);
 the programs come from $SUITE_DOS_DIR (default build/dos). Exit code 1 when a
-result differs or a run fails.
+result differs, a goal is missed or a run fails.
 """
 
 import concurrent.futures
@@ -43,22 +48,29 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "tests"))
 sys.path.insert(0, str(ROOT / "tests" / "dosbox"))
+sys.path.insert(0, str(ROOT / "tests" / "dosboxx"))
 sys.path.insert(0, str(ROOT / "tools"))
+import bounded  # noqa: E402
 from bench import text_image  # noqa: E402
 from dosbox_harness import DosBoxError, DosCase, build_com, run_dosbox  # noqa: E402
+from dosboxx_harness import run_dosboxx  # noqa: E402
 from memdump import case_files, checked_dump, dump_case  # noqa: E402
+from suite_programs import PROGRAMS  # noqa: E402
 from zembrix_texts import reference_scan  # noqa: E402
 
 DOS_DIR = Path(os.environ.get("SUITE_DOS_DIR", ROOT / "build" / "dos"))
 BENCH_DIR = Path(os.environ.get("BENCH_DIR", ROOT / "build" / "bench"))
 ZEMBRIX = DOS_DIR / "ZEMBRIX.COM"
-SIZE_LIMIT = 12288
+MEMORY_LIMIT = 32 * 1024  # a 64 KiB PC under MS-DOS 2 or 3 has that left for a program
 CYCLES = 1000           # cycles per emulated millisecond of the long runs
 START_UP_CYCLES = 50    # ... and of the start-up
 TICK_SECONDS = 65536 / 1193182
 MEGABYTE = 1 << 20
 TEXT_START, TEXT_END = 0x30000, 0x8FFFF
-GOALS = {"per byte": 6, "per line": 150}
+# Per byte: the 386 build's figure was 5.2, a hand loop's is 4. Per line: the
+# translated 16-bit write path of a result line costs more than the 386
+# build's (132).
+GOALS = {"per byte": 5.0, "per line": 250}
 ELAPSED = re.compile(r"ELAPSED: (\d\d):(\d\d):(\d\d)\.(\d\d)")
 
 # LOADTEXT.COM: reads C:\TEXT.BIN into memory from 3000:0000 on, 32 KiB a
@@ -123,13 +135,36 @@ def timed(name, command, to_file=False):
     return DosCase(name, command, stdout_to_file=to_file, capture_screen=True)
 
 
-def run(cases, cycles, files=None, timeout=280):
-    results = run_dosbox(cases, DOS_DIR, c_drive_files=files, timeout=timeout,
-                         cpu={"core": "normal", "cycles": f"fixed {cycles}"})
+def run(cases, cycles, files=None, timeout=280, machine=None):
+    """The cases on DOSBox 0.74, or on DOSBox-X's `machine`."""
+    if machine is None:
+        results = run_dosbox(cases, DOS_DIR, c_drive_files=files, timeout=timeout,
+                             cpu={"core": "normal", "cycles": f"fixed {cycles}"})
+    else:
+        results = run_dosboxx(cases, machine, DOS_DIR, c_drive_files=files, cycles=cycles, limit=timeout)
     for case in cases:
         if results[case.name].exit_code != 0:
             raise DosBoxError(f"{case.command}: exit code {results[case.name].exit_code}")
     return results
+
+
+def memory_needed(elf):
+    """The bytes of a program's block: ProgramParagraphs of its linked image."""
+    listing = bounded.run(["nm", str(elf)], timeout=60, capture_output=True, text=True, check=True).stdout
+    found = re.search(r"(?m)^([0-9a-f]+) A ProgramParagraphs$", listing)
+    if not found:
+        raise DosBoxError(f"{elf}: no ProgramParagraphs")
+    return int(found.group(1), 16) * 16
+
+
+def program_sizes():
+    """(what, measured, at most) of each program of programs.list: its file, its block."""
+    rows = []
+    for program in PROGRAMS:
+        com = DOS_DIR / f"{program.dos_name}.COM"
+        rows.append((f"{com.name} bytes", com.stat().st_size, int(program.com_kib) * 1024))
+        rows.append((f"{program.dos_name}'s memory, bytes", memory_needed(f"{com}.elf"), MEMORY_LIMIT))
+    return rows
 
 
 def main():
@@ -142,10 +177,13 @@ def main():
 
     range_text = f"{TEXT_START:X} {TEXT_END:X}"
     files = dict(case_files(), **{"BIN/LOADTEXT.COM": build_loader(), "TEXT.BIN": text})
-    # Three machines at once: each one's time is its own instructions.
-    with concurrent.futures.ThreadPoolExecutor(3) as pool:
+    # Five machines at once: each one's time is its own instructions.
+    with concurrent.futures.ThreadPoolExecutor(5) as pool:
         megabyte = pool.submit(run, [timed("megabyte", "ZEMBRIX /o 0 FFFFF > NUL")], CYCLES)
         start_up = pool.submit(run, [timed("start-up", "ZEMBRIX /o 0 0 > NUL")], START_UP_CYCLES)
+        megabyte_8086 = pool.submit(run, [timed("megabyte", "ZEMBRIX /o 0 FFFFF > NUL")], CYCLES, machine="8086")
+        start_up_8086 = pool.submit(run, [timed("start-up", "ZEMBRIX /o 0 0 > NUL")], START_UP_CYCLES,
+                                    machine="8086")
         texts = pool.submit(run, [
             DosCase("load", "LOADTEXT"),
             dump_case("dump"),
@@ -156,6 +194,7 @@ def main():
             timed("no lines", f"ZEMBRIX /o /m79 {range_text}", to_file=True),
         ], CYCLES, files)
         megabyte, start_up, texts = megabyte.result(), start_up.result(), texts.result()
+        megabyte_8086, start_up_8086 = megabyte_8086.result(), start_up_8086.result()
 
     memory = checked_dump(texts["dump"])
     if memory[TEXT_START:TEXT_END + 1] != text:
@@ -180,11 +219,14 @@ def main():
 
     mega = instructions(megabyte["megabyte"], "megabyte")
     start = instructions(start_up["start-up"], "start-up", START_UP_CYCLES)
+    mega_8086 = instructions(megabyte_8086["megabyte"], "megabyte on the 8086")
+    start_8086 = instructions(start_up_8086["start-up"], "start-up on the 8086", START_UP_CYCLES)
     with_lines = instructions(texts["text"], "text")
     without = instructions(texts["no lines"], "no lines")
     scan_per_byte = (mega - start) / MEGABYTE
     figures = {
         "per byte": mega / MEGABYTE,
+        "per byte on the 8086": mega_8086 / MEGABYTE,
         # What the text run spends beyond its start-up and the reading of
         # its bytes at the megabyte's rate: the words' letters, the lines.
         "per line": (with_lines - start - len(text) * scan_per_byte) / lines,
@@ -193,11 +235,15 @@ def main():
     tick, slow_tick = TICK_SECONDS * CYCLES * 1000, TICK_SECONDS * START_UP_CYCLES * 1000
 
     table = [
-        f"ZEMBRIX.COM, {size} bytes, in DOSBox with core=normal and cycles=fixed N"
-        f" ({datetime.date.today().isoformat()}): instructions = ELAPSED x N x 1000.",
+        f"ZEMBRIX.COM, {size} bytes, in DOSBox 0.74 and on DOSBox-X's 8086, both with core=normal and"
+        f" cycles=fixed N ({datetime.date.today().isoformat()}): instructions = ELAPSED x N x 1000.",
         "",
         "| run | N | instructions (± a timer tick) | bytes | lines |",
         "|---|--:|--:|--:|--:|",
+        f"| `ZEMBRIX /o 0 FFFFF > NUL` on the 8086 | {CYCLES} | {mega_8086 / 1e6:.2f} M (± {tick / 1e3:.0f} k) "
+        f"| {MEGABYTE} | |",
+        f"| `ZEMBRIX /o 0 0 > NUL` (start-up) on the 8086 | {START_UP_CYCLES} | {start_8086 / 1e3:.1f} k "
+        f"(± {slow_tick / 1e3:.1f} k) | 1 | |",
         f"| `ZEMBRIX /o 0 FFFFF > NUL` | {CYCLES} | {mega / 1e6:.2f} M (± {tick / 1e3:.0f} k) | {MEGABYTE} | |",
         f"| `ZEMBRIX /o 0 0 > NUL` (start-up) | {START_UP_CYCLES} | {start / 1e3:.1f} k (± {slow_tick / 1e3:.1f} k) "
         "| 1 | |",
@@ -209,6 +255,7 @@ def main():
         "| figure | from the runs | instructions |",
         "|---|---|--:|",
         f"| per byte | megabyte / {MEGABYTE} | {figures['per byte']:.2f} |",
+        f"| per byte on the 8086 | megabyte on the 8086 / {MEGABYTE} | {figures['per byte on the 8086']:.2f} |",
         f"| per byte of the scan | (megabyte - start-up) / {MEGABYTE} | {scan_per_byte:.2f} |",
         f"| per result line | (text - start-up - {len(text)} x scan per byte) / {lines} | {figures['per line']:.1f} |",
         f"| ... of which writing it | (text - no lines) / {lines} | {writing:.1f} |",
@@ -217,13 +264,15 @@ def main():
         "|---|--:|--:|---|",
     ]
     results_as_reference = not failures
-    for goal, limit in GOALS.items():
+    goals = dict(GOALS, **{"per byte on the 8086": GOALS["per byte"]})
+    for goal, limit in goals.items():
         table.append(f"| instructions {goal} | {limit} | {figures[goal]:.2f} | {'yes' if figures[goal] <= limit else 'NO'} |")
         if figures[goal] > limit:
             failures.append(f"goal missed: instructions {goal} {figures[goal]:.2f} > {limit}")
-    table.append(f"| ZEMBRIX.COM bytes | {SIZE_LIMIT} | {size} | {'yes' if size <= SIZE_LIMIT else 'NO'} |")
-    if size > SIZE_LIMIT:
-        failures.append(f"goal missed: ZEMBRIX.COM is {size} bytes > {SIZE_LIMIT}")
+    for name, measured, limit in program_sizes():
+        table.append(f"| {name} | {limit} | {measured} | {'yes' if measured <= limit else 'NO'} |")
+        if measured > limit:
+            failures.append(f"goal missed: {name} {measured} > {limit}")
     table.append(f"| results as the reference scan | | | {'yes' if results_as_reference else 'NO'} |")
     report = "\n".join(table) + "\n"
     (BENCH_DIR / "dos-results.md").write_text(report)

@@ -13,10 +13,8 @@ constexpr uint8_t ScandinavianChars[6] = {0x84, 0x86, 0x8E, 0x8F, 0x94, 0x99};
 // "$", five digits and ": ": what an offset adds in front of a word.
 constexpr int OffsetWidth = 8;
 
-// Not on the stack, which holds nothing to a 256-byte boundary.
-WordSearch Search;
-
-void SetClasses(WordSearch& search, bool scandinavianMode) {
+WordSearch NewSearch(int16_t minimumLength, int16_t maximumLength, bool scandinavianMode) {
+    WordSearch search;
     for (int c = 0; c < 256; ++c) {
         bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
         bool body = letter || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '\'';
@@ -24,6 +22,10 @@ void SetClasses(WordSearch& search, bool scandinavianMode) {
     }
     if (scandinavianMode)
         for (uint8_t c : ScandinavianChars) search.classes[c] = WordStartChars | WordBodyChars;
+    search.minimum = static_cast<uint16_t>(minimumLength);
+    // A word longer than this is listed cut to it.
+    search.kept = static_cast<uint16_t>(maximumLength < 254 ? maximumLength : 254);
+    return search;
 }
 
 void WriteResultLine(const Str255& word, int32_t terminatorAddress, bool showOffsets) {
@@ -60,11 +62,8 @@ Str255 HexText(int32_t value) {
 void ScanMemory(int32_t startAddress, int32_t endAddress, int16_t minimumLength, int16_t maximumLength,
                 bool scandinavianMode, bool showOffsets) {
     if (showOffsets) maximumLength = static_cast<int16_t>(maximumLength - OffsetWidth);
-    WordSearch& search = Search;
-    SetClasses(search, scandinavianMode);
-    search.minimum = static_cast<uint16_t>(minimumLength);
-    // A word longer than this is listed cut to it.
-    search.kept = static_cast<uint16_t>(maximumLength < 255 ? maximumLength : 255);
+    // Constant, so that storing a word's characters cannot change it.
+    const WordSearch search = NewSearch(minimumLength, maximumLength, scandinavianMode);
     if (startAddress > endAddress) return;
     const uint32_t end = static_cast<uint32_t>(endAddress);
 

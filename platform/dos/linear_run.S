@@ -35,30 +35,40 @@ SearchKept = 258
 #                   uint32_t address /*__msp_r15:DX*/, uint32_t last /*2(SP), 4(SP)*/)
 #
 # DS:SI walks the run, each byte read once, and CX counts the bytes left in
-# it (0 stands for all 65536 of a segment). The search lies on a 256-byte
-# boundary of our segment (SS: DS is the run's), so with BH its page and BL a
-# byte, SS:(BX) is the byte's classes and AL still holds the byte: between
-# words four instructions a byte (LOOPZ goes on while a byte starts no word),
-# inside one seven, each character stored as it is read. ES:DI is where the
-# word's next character goes and DX how many more it keeps; -6(BP) holds the
-# word (its length byte, then its characters).
+# it (0 stands for all 65536 of a segment). DI holds the search, in our
+# segment (SS: DS is the run's), so with a byte in BL (BH stays 0),
+# SS:(BX,DI) is its classes. Between words the bytes are read a pair at a
+# time, four bytes a round (a string instruction costs DOSBox-X two cycles
+# whatever its size): 15 instructions for four bytes, single bytes first
+# until a multiple of four is left.
+# Inside a word a byte costs nine, each character stored as it is read. SS:BP
+# is where the word's next character goes, DX how many more it keeps (the
+# search keeps at least two); WordAt holds the word (its length byte, then
+# its characters).
     .globl TakeWord
 TakeWord:
     movw %sp, %bp
+    movw 2(%bp), %ax                # the result when the run ends first: last + 1
+    movw 4(%bp), %bp
+    addw $1, %ax
+    adcw $0, %bp
+    pushw %bp
+    pushw %ax
     pushw %si
     pushw %di
-    pushw %cx
-    movw %cx, %di
+    movw %bx, %di
+    movw %cx, %bp
+    movw %cx, WordAt
     movw %dx, %si
-    movw 2(%bp), %cx
-    subw %dx, %cx
-    incw %cx
-    movb (%di), %al
+    movw %ax, %cx
+    subw %dx, %cx                   # the bytes from address to last
+    movb (%bp), %al
     movb $0, %ah                    # the characters the word holds already
-    movw SearchKept(%bx), %dx
+    movw SearchKept(%di), %dx
     subw %ax, %dx
-    incw %di
-    addw %ax, %di
+    incw %bp
+    addw %ax, %bp
+    xorw %bx, %bx
     pushw %ds
     movw LinearRunSegment, %ds
     testw %ax, %ax
@@ -68,26 +78,96 @@ TakeWord:
     jmp Passing
 
 NewWord:
-    movw -6(%bp), %di
-    incw %di
-    movb $0, %bl
-    movw %ss:SearchKept(%bx), %dx
-Between:
-    lodsb
-    movb %al, %bl
-    testb $WordStartChars, %ss:(%bx)
-    loopz Between
-    jz NoWord                       # no word begins before the run's end
-    stosb
-    decw %dx
+    movw %ss:WordAt, %bp
+    incw %bp
+    movw %ss:SearchKept(%di), %dx
+Between:                            # CX: at least one byte
+    testb $3, %cl
     jz 1f
+    lodsb                           # single bytes, until a multiple of four is left
+    movb %al, %bl
+    testb $WordStartChars, %ss:(%bx,%di)
+    jnz Start
+    decw %cx
+    jnz Between
+    jmp NoWord
+1:  shrw $1, %cx                    # groups of four bytes
+    shrw $1, %cx
+    jnz Fours
+    movb $0x40, %ch                 # (all 65536 of a segment)
+Fours:
+    lodsw
+    movb %al, %bl
+    testb $WordStartChars, %ss:(%bx,%di)
+    jnz StartFirst
+    movb %ah, %bl
+    testb $WordStartChars, %ss:(%bx,%di)
+    jnz StartSecond
+    lodsw
+    movb %al, %bl
+    testb $WordStartChars, %ss:(%bx,%di)
+    jnz StartThird
+    movb %ah, %bl
+    testb $WordStartChars, %ss:(%bx,%di)
+    jnz StartFourth
+    loop Fours
+    jmp NoWord
+StartFirst:                         # the bytes after the pair read: the
+    decw %cx                        # groups after this one and its second pair
+    shlw $1, %cx
+    shlw $1, %cx
+    incw %cx
+    incw %cx
+    jmp StartLow
+StartSecond:
+    decw %cx
+    shlw $1, %cx
+    shlw $1, %cx
+    incw %cx
+    incw %cx
+    jmp StartHigh
+StartThird:
+    decw %cx
+    shlw $1, %cx
+    shlw $1, %cx
+    jmp StartLow
+StartFourth:
+    decw %cx
+    shlw $1, %cx
+    shlw $1, %cx
+    jmp StartHigh
+
+# A word begins. Start: AL is its first byte, CX still counts it. StartHigh:
+# AH is, CX counts what follows it. StartLow: AL is, AH the byte after it
+# (read too), CX counts what follows that.
+Start:
+    decw %cx
+    jmp 2f
+StartHigh:
+    movb %ah, %al
+2:  movb %al, (%bp)
+    incw %bp
+    decw %dx
+    jmp 3f
+StartLow:
+    movb %al, (%bp)
+    incw %bp
+    decw %dx
+    movb %ah, %bl
+    testb $WordBodyChars, %ss:(%bx,%di)
+    jz WordEnded
+    movb %ah, (%bp)
+    incw %bp
+    decw %dx
+3:  jz Exhausted
     jcxz LeftOpen
-Inside:
+Inside:                             # CX: at least one byte
     lodsb
     movb %al, %bl
-    testb $WordBodyChars, %ss:(%bx)
+    testb $WordBodyChars, %ss:(%bx,%di)
     jz Ended
-    stosb
+    movb %al, (%bp)
+    incw %bp
     decw %dx
     jz Full
     loop Inside
@@ -95,54 +175,55 @@ Inside:
 Full:                               # the word keeps no more characters
     loop Passing
     jmp LeftOpen
-1:  jcxz LeftOpen
-Passing:
+Exhausted:
+    jcxz LeftOpen
+Passing:                            # CX: at least one byte
     lodsb
     movb %al, %bl
-    testb $WordBodyChars, %ss:(%bx)
+    testb $WordBodyChars, %ss:(%bx,%di)
     loopnz Passing
     jnz LeftOpen
     jmp WordEnded
 Ended:
     decw %cx                        # the byte that ended it is read
 WordEnded:                          # SI - 1 ends the word, CX bytes follow
-    movw %di, %ax
-    subw -6(%bp), %ax
+    movw %bp, %ax
+    subw %ss:WordAt, %ax
     decw %ax                        # the characters it keeps
-    movb $0, %bl
-    cmpw %ss:SearchMinimum(%bx), %ax
+    cmpw %ss:SearchMinimum(%di), %ax
     jb TooShort
     popw %ds
-    movw -6(%bp), %bx
+    movw WordAt, %bx
     movb %al, (%bx)
     leaw -1(%si), %bx               # its end, in address's segment
     movw __msp_r15, %cx
-    jmp Return
+    popw %di
+    popw %si
+    addw $4, %sp
+    ret
 TooShort:
     jcxz NoWord                     # its end was the run's last byte
     jmp NewWord
 
 LeftOpen:                           # a word goes on past the run's end
-    movw %di, %ax
-    subw -6(%bp), %ax
+    movw %bp, %ax
+    subw %ss:WordAt, %ax
     decw %ax
-    jmp 2f
+    jmp 4f
 NoWord:
     xorw %ax, %ax
-2:  popw %ds
-    movw -6(%bp), %bx
+4:  popw %ds
+    movw WordAt, %bx
     movb %al, (%bx)
-    movw 2(%bp), %bx                # last + 1
-    movw 4(%bp), %cx
-    addw $1, %bx
-    adcw $0, %cx
-Return:
-    addw $2, %sp
     popw %di
     popw %si
+    popw %bx
+    popw %cx
     ret
 
     .bss
     .p2align 1
 LinearRunSegment:
+    .zero 2
+WordAt:
     .zero 2

@@ -25,27 +25,34 @@ uint8_t ReadLinearByte(uint32_t address);
 // last + 1 and `word` holds what the run's end left open (empty when no word
 // was): a word that `word` holds on entry goes on at `address`.
 inline uint32_t TakeWord(const WordSearch& search, Str255& word, uint32_t address, uint32_t last) {
+    // Every character is stored, those past the kept ones in the place after
+    // them: one test less a byte.
+    const uint32_t past = last + 1;
     uint32_t n = word.length;
+    const uint32_t kept = search.kept;
     for (;;) {
         uint8_t c;
         if (n == 0) {
-            while (address <= last && !(search.classes[c = ReadLinearByte(address)] & WordStartChars)) ++address;
-            if (address > last) break;
-            word.chars[n++] = static_cast<char>(c);
-            if (++address > last) break;
+            while (!(search.classes[c = ReadLinearByte(address)] & WordStartChars))
+                if (++address == past) goto ended;
+            word.chars[0] = static_cast<char>(c);
+            n = 1;
+            if (++address == past) goto ended;
         }
-        while (address <= last && (search.classes[c = ReadLinearByte(address)] & WordBodyChars)) {
-            if (n < search.kept) word.chars[n++] = static_cast<char>(c);
-            ++address;
+        while (search.classes[c = ReadLinearByte(address)] & WordBodyChars) {
+            word.chars[n] = static_cast<char>(c);
+            n += n < kept;
+            if (++address == past) goto ended;
         }
-        if (address > last) break;
         if (n >= search.minimum) {
             word.length = static_cast<uint8_t>(n);
             return address;
         }
         n = 0;
-        ++address;
+        if (++address == past) break;
     }
+    n = 0;
+ended:
     word.length = static_cast<uint8_t>(n);
-    return address;
+    return past;
 }

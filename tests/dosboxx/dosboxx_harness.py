@@ -151,7 +151,7 @@ memsize=16
 core=normal
 cputype={cputype}
 fpu={fpu}
-cycles=fixed 20000
+cycles=fixed {cycles}
 [mixer]
 nosound=true
 [speaker]
@@ -390,9 +390,10 @@ def _start(node, dist, conf, files, stall, limit, tmp):
 
 
 def run_dosboxx(cases, machine, programs_dir=None, c_drive_files=None, date=None, time=None,
-                stall=20, limit=90, attempts=3, dist=None):
+                stall=20, limit=90, attempts=3, dist=None, cycles=20000):
     """Run the cases on one DOSBox-X start; dist (the package's dist folder)
-    replaces the installed one for tests of the harness itself."""
+    replaces the installed one for tests of the harness itself; cycles is the
+    fixed number of instructions the machine runs per emulated millisecond."""
     cases = list(cases)
     if machine not in MACHINES:
         raise DosBoxXError(f'no machine {machine!r}; there are {", ".join(MACHINES)}')
@@ -410,7 +411,7 @@ def run_dosboxx(cases, machine, programs_dir=None, c_drive_files=None, date=None
     dist = Path(dist) if dist is not None else ensure_emulators()
     files = _c_drive(cases, programs_dir, c_drive_files, date, time)
     m = MACHINES[machine]
-    conf = _CONF.format(cputype=m.cputype, fpu=m.fpu) + '\n'.join(
+    conf = _CONF.format(cputype=m.cputype, fpu=m.fpu, cycles=cycles) + '\n'.join(
         ['mount c .', 'c:', f'set PATH={DOS_PATH}', r'call C:\HARNESS\RUN.BAT', f'echo {END_MARKER}']) + '\n'
 
     keep = bool(os.environ.get('KEEP_DOSBOXX_TMP'))
