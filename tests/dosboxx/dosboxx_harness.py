@@ -119,7 +119,8 @@ WRITETO_SOURCE = HERE / 'writeto.S'
 CLEARSCR_SOURCE = HERE / 'clearscr.S'
 INSTALL_DIR = TESTS.parent / 'build' / 'dosboxx'
 PACKAGE = 'emulators'
-SCREEN_BYTES = 80 * 25 * 2
+ROWS, COLUMNS = 25, 80  # text mode 3, as CLEARSCR.COM sets it
+SCREEN_BYTES = ROWS * COLUMNS * 2
 DOS_PATH = r'Z:\;C:\BIN'
 END_MARKER = '=== dosboxx harness: batch over ==='
 CASE_MARKER = '=== dosboxx harness: case '
@@ -363,8 +364,9 @@ def _collect(files, index, case):
             raise DosBoxXError(f'case {case.name!r}: no screen dump ({0 if raw is None else len(raw)} bytes)')
         result.screen_raw = raw[:SCREEN_BYTES]
         text = raw[:SCREEN_BYTES:2].decode('cp437')
-        result.screen = [text[r * 80:(r + 1) * 80].rstrip(' \0') for r in range(25)]
+        result.screen = [text[r * COLUMNS:(r + 1) * COLUMNS].rstrip(' \0') for r in range(ROWS)]
         result.cursor = (raw[SCREEN_BYTES + 1], raw[SCREEN_BYTES])
+        result.rows, result.columns = ROWS, COLUMNS
     result.after = [files.get(f'{stem}.A{n:02d}', b'') for n in range(1, len(case.after) + 1)]
     return result
 
