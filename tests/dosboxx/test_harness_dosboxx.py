@@ -20,7 +20,7 @@ from dosboxx_harness import (CASE_MARKER, SCRDUMP_SOURCE, DosBoxXDead, DosBoxXFa
                              bounded, in_parallel, run_dosboxx)
 
 # The small DOS programs the batches run on every machine, the 8086 among them.
-HELPERS = [SCRDUMP_SOURCE, HERE / "writeto.S", HERE / "clearscr.S", HERE / "loadmem.S"]
+HELPERS = [SCRDUMP_SOURCE, HERE / "writeto.S", HERE / "clearscr.S", HERE / "loadmem.S", HERE.parent / "dosbox" / "hole.S"]
 # First opcode bytes an 8086 does not have, or runs as something else: 0Fh
 # (two-byte opcodes, near conditional jumps among them; POP CS on an 8086),
 # 60h-6Fh (PUSHA to OUTS, FS and GS, the operand and address size prefixes),
