@@ -55,12 +55,13 @@ def _elf_symbol(path, name):
     raise KeyError(f"{path}: no symbol {name}")
 
 
-def memory_needed(program):
+def memory_needed(program, dos_dir=None):
     """(paragraphs, KiB) of the dos build's PROGRAM.COM: the block its start-up
     asks for (code, data and stack, from the program segment prefix on), as its
     linker script works it out, and that block in whole KiB, as its refusal
-    names it. Read from the program's ELF file beside the .COM."""
-    elf = DOS_DIR / f"{program}.COM.elf"
+    names it. Read from the program's ELF file beside the .COM in dos_dir
+    (DOS_DIR when not given)."""
+    elf = Path(dos_dir or DOS_DIR) / f"{program}.COM.elf"
     return _elf_symbol(elf, "ProgramParagraphs"), _elf_symbol(elf, "ProgramKiB")
 
 
