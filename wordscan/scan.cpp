@@ -77,19 +77,18 @@ void ScanMemory(int32_t startAddress, int32_t endAddress, int16_t minimumLength,
     for (;;) {
         const uint32_t last = BeginLinearRun(a, end);
         // The platform skips the bytes between words and takes the bytes of
-        // one, so that a byte costs one class test wherever it lies.
+        // one, so that a byte costs one class test wherever it lies, and is
+        // read once: the first of a word comes back from the skip.
         while (a <= last) {
             if (n == 0) {
-                a = SkipBytesOutside(classes.of, WordStartChars, a, last);
+                a = SkipBytesOutside(classes.of, WordStartChars, a, last, &word.chars[0]);
                 if (a > last) break;
+                n = 1;
+                if (++a > last) break;
             }
-            const uint32_t past = SkipBytesInside(classes.of, WordBodyChars, a, last);
-            if (n < kept) {
-                const uint32_t room = kept - n;
-                const uint32_t taken = past - a < room ? past - a : room;
-                CopyLinearBytes(&word.chars[n], a, static_cast<uint16_t>(taken));
-                n += taken;
-            }
+            const uint16_t room = static_cast<uint16_t>(n < kept ? kept - n : 0);
+            const uint32_t past = TakeBytesInside(classes.of, WordBodyChars, a, last, &word.chars[n], room);
+            n += past - a < room ? past - a : room;
             if (past > last) break;
             // The byte at `past` ends the word. It cannot start the next one,
             // being outside both classes, so the scan goes on after it.

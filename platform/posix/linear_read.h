@@ -14,19 +14,31 @@ uint32_t BeginLinearRun(uint32_t address, uint32_t lastAddress);
 uint8_t ReadLinearByte(uint32_t address);
 
 // From `address` to `last` (both inside the run begun last): the first address
-// whose byte's entry in `classes` has a bit of `mask`, or last + 1 when none has.
-inline uint32_t SkipBytesOutside(const uint8_t* classes, uint8_t mask, uint32_t address, uint32_t last) {
-    while (address <= last && !(classes[ReadLinearByte(address)] & mask)) ++address;
+// whose byte's entry in `classes` has a bit of `mask`, or last + 1 when none
+// has; that byte is stored at `found`. Each byte is read once: the one found
+// is the first of a word, which the scan keeps without reading it again.
+inline uint32_t SkipBytesOutside(const uint8_t* classes, uint8_t mask, uint32_t address, uint32_t last, char* found) {
+    for (; address <= last; ++address) {
+        const uint8_t c = ReadLinearByte(address);
+        if (classes[c] & mask) {
+            *found = static_cast<char>(c);
+            break;
+        }
+    }
     return address;
 }
 
-// The same for the first address whose byte's entry has none of them.
-inline uint32_t SkipBytesInside(const uint8_t* classes, uint8_t mask, uint32_t address, uint32_t last) {
-    while (address <= last && (classes[ReadLinearByte(address)] & mask)) ++address;
+// The same for the first address whose byte's entry has none of them; the
+// first `room` bytes before it are stored at `to` as they are read.
+inline uint32_t TakeBytesInside(const uint8_t* classes, uint8_t mask, uint32_t address, uint32_t last, char* to,
+                                uint16_t room) {
+    for (; address <= last; ++address) {
+        const uint8_t c = ReadLinearByte(address);
+        if (!(classes[c] & mask)) break;
+        if (room) {
+            *to++ = static_cast<char>(c);
+            --room;
+        }
+    }
     return address;
-}
-
-// Copies the `count` bytes from `address` on, inside the run begun last.
-inline void CopyLinearBytes(char* to, uint32_t address, uint16_t count) {
-    for (uint16_t i = 0; i < count; ++i) to[i] = static_cast<char>(ReadLinearByte(address + i));
 }
