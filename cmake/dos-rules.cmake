@@ -11,6 +11,7 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 find_program(SUITE_AS as REQUIRED)
 find_program(SUITE_OBJCOPY objcopy REQUIRED)
 find_program(SUITE_OBJDUMP objdump REQUIRED)
+find_program(SUITE_NM nm REQUIRED)
 set(SUITE_TRANSLATOR ${CMAKE_SOURCE_DIR}/tools/msp2x86.py)
 set(SUITE_CHECK_8086 ${CMAKE_SOURCE_DIR}/tools/check8086.py)
 

@@ -10,6 +10,7 @@ name, which suite_programs.Program.texts_entry() hands them."""
 import datetime
 import os
 import re
+import struct
 from pathlib import Path
 from typing import NamedTuple, Optional, Union
 
@@ -32,6 +33,41 @@ def lines(*texts: str) -> bytes:
 def banner(title: str, version: str, date: str) -> bytes:
     """A program's two banner lines; each program's texts module writes its own once."""
     return lines(title + TITLE_TO_VERSION + version + ") " + date, AFFILIATION)
+
+
+def _elf_symbol(path, name):
+    """The value of symbol name in the 32-bit little-endian ELF file at path."""
+    data = Path(path).read_bytes()
+    if data[:6] != b"\x7fELF\x01\x01":
+        raise ValueError(f"{path}: not a 32-bit little-endian ELF file")
+    section_table, = struct.unpack_from("<I", data, 0x20)
+    entry_size, count = struct.unpack_from("<HH", data, 0x2E)
+    sections = [struct.unpack_from("<10I", data, section_table + n * entry_size) for n in range(count)]
+    for _, kind, _, _, offset, size, link, _, _, symbol_size in sections:
+        if kind != 2:  # SHT_SYMTAB
+            continue
+        names = sections[link][4]
+        for at in range(offset, offset + size, symbol_size):
+            name_at, value = struct.unpack_from("<II", data, at)
+            start = names + name_at
+            if data[start:data.index(b"\0", start)] == name.encode():
+                return value
+    raise KeyError(f"{path}: no symbol {name}")
+
+
+def memory_needed(program, dos_dir=None):
+    """(paragraphs, KiB) of the dos build's PROGRAM.COM: the block its start-up
+    asks for (code, data and stack, from the program segment prefix on), as its
+    linker script works it out, and that block in whole KiB, as its refusal
+    names it. Read from the program's ELF file beside the .COM in dos_dir
+    (DOS_DIR when not given)."""
+    elf = Path(dos_dir or DOS_DIR) / f"{program}.COM.elf"
+    return _elf_symbol(elf, "ProgramParagraphs"), _elf_symbol(elf, "ProgramKiB")
+
+
+def memory_refusal(program) -> bytes:
+    """The one line the dos build writes on standard error in a block too small."""
+    return lines(f"{program} needs {memory_needed(program)[1]} KiB of memory")
 
 
 # What the Linux start-up writes to standard error when it refuses a command

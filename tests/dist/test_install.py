@@ -18,6 +18,7 @@ from dist_build import HOST_DIR, ROOT  # noqa: E402
 import bounded  # noqa: E402
 from clock_privilege import without_sys_time  # noqa: E402
 from suite_programs import PROGRAMS  # noqa: E402
+from suite_texts import memory_needed  # noqa: E402
 
 PREFIX = "/usr/local"
 RECORD = ".dossuite-folders"  # install's record of the folders it made
@@ -133,6 +134,9 @@ class InstalledTree(unittest.TestCase):
                 # The synopsis is the program's own usage line, in the name Linux gives it.
                 synopsis = re.search(r"(?m)^SYNOPSIS\n\s+(.*)$", page).group(1)
                 self.assertEqual(synopsis, usage.decode("cp437").replace(program.upper(), program))
+                # The memory the MS-DOS program needs, as its refusal names it.
+                refusal = rf"\(lq{program.upper()} needs {memory_needed(program.upper())[1]} KiB of memory\(rq"
+                self.assertIn(refusal, " ".join(self.pages[program].read_text().split()))
 
     def test_pages_lint_clean(self):
         mandoc, groff = need("mandoc", "mandoc"), need("groff", "groff-base")

@@ -19,7 +19,7 @@ from dist_build import (DOCUMENTS, DOS_DIR, PACKAGE, PROGRAMS, ROOT, banner_vers
 from clock_shim import clock_env  # noqa: E402
 from dosbox_harness import fat_image_faults  # noqa: E402
 from suite_programs import PROGRAMS as LISTED  # noqa: E402
-from suite_texts import AFFILIATION, CONTACT  # noqa: E402
+from suite_texts import AFFILIATION, CONTACT, memory_needed, memory_refusal  # noqa: E402
 
 FLOPPY_BYTES = 1440 * 1024
 # A name DOS takes as it is: upper case, 8.3, no character DOS refuses in a name.
@@ -155,6 +155,18 @@ class DosTexts(unittest.TestCase):
         # The letters outside ASCII, as TYPE shows them.
         self.assertIn(b"\x84 \x86 \x94 \x8e \x8f \x99", MEMBERS[f"DOC/{PACKAGE}/ZEMBRIX.TXT"][1])
         self.assertIn(b"[\xf1numberOfDays]", MEMBERS[f"DOC/{PACKAGE}/KALVORN.TXT"][1])
+
+    def test_the_memory_each_program_needs_is_the_build_s(self):
+        # Its refusal in its own text, its figure in README.TXT's list and in
+        # the package's description: what the linker script works out.
+        readme = MEMBERS[f"DOC/{PACKAGE}/README.TXT"][1]
+        description = " ".join(lsm_fields(MEMBERS[f"APPINFO/{PACKAGE}.LSM"][1])["Description"])
+        for program in PROGRAMS:
+            with self.subTest(program):
+                kib = memory_needed(program)[1]
+                self.assertIn(b"  " + memory_refusal(program), MEMBERS[f"DOC/{PACKAGE}/{program}.TXT"][1])
+                self.assertIn(f"\r\n      {program}   {kib} KiB\r\n".encode(), readme)
+                self.assertIn(f"{program} {kib} KiB", description)
 
     def test_what_the_documents_show_is_what_the_programs_write(self):
         # Its usage line and the texts its entry names.

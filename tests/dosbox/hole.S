@@ -432,6 +432,8 @@ put_decimal:
         loop    2b
         ret
 
+# Its texts and data lie apart from the code, which is 8086 instructions alone.
+        .section .rodata
 msg_usage:
         .asciz  "HOLE: usage: HOLE PARAGRAPHS REPORT PROGRAM.COM [arguments]\r\n"
 msg_shrink:
@@ -467,6 +469,7 @@ text_changed_at:
 text_end:
         .asciz  "\r\n"
 
+        .data
         .balign 2
 paragraphs:
         .word   0

@@ -30,7 +30,6 @@ bytes alone. All of it runs in one DOSBox start."""
 
 import datetime
 import re
-import struct
 import sys
 import unittest
 from pathlib import Path
@@ -40,7 +39,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import kalvorn_texts as kalvorn  # noqa: E402
 from dircmds_texts import changed, removed  # noqa: E402
 from dosbox_harness import DosBoxTimeout, DosCase, build_com, run_dosbox  # noqa: E402
-from suite_texts import DOS_DIR, lines  # noqa: E402
+from suite_texts import DOS_DIR, lines, memory_needed, memory_refusal  # noqa: E402
 
 HERE = Path(__file__).resolve().parent
 DAY = datetime.date(2001, 2, 3)
@@ -61,35 +60,9 @@ WITHOUT_OLD = lines("BIN", "HARNESS", "OUT", "SUB")
 WORDS = "ZEMBRIX /b FE000 FE07F"  # the BIOS copyright area: a few words, no header
 
 
-def elf_symbol(path, name):
-    """The value of symbol name in the 32-bit little-endian ELF file at path."""
-    data = Path(path).read_bytes()
-    if data[:6] != b"\x7fELF\x01\x01":
-        raise ValueError(f"{path}: not a 32-bit little-endian ELF file")
-    section_table, = struct.unpack_from("<I", data, 0x20)
-    entry_size, count = struct.unpack_from("<HH", data, 0x2E)
-    sections = [struct.unpack_from("<10I", data, section_table + n * entry_size) for n in range(count)]
-    for _, kind, _, _, offset, size, link, _, _, symbol_size in sections:
-        if kind != 2:  # SHT_SYMTAB
-            continue
-        names = sections[link][4]
-        for at in range(offset, offset + size, symbol_size):
-            name_at, value = struct.unpack_from("<II", data, at)
-            start = names + name_at
-            if data[start:data.index(b"\0", start)] == name.encode():
-                return value
-    raise KeyError(f"{path}: no symbol {name}")
-
-
-def needs(program):
-    """(paragraphs, KiB): the block the start-up asks for, and its refusal's figure."""
-    paragraphs = elf_symbol(DOS_DIR / f"{program}.COM.elf", "ProgramParagraphs")
-    return paragraphs, elf_symbol(DOS_DIR / f"{program}.COM.elf", "ProgramKiB")
-
-
 def sizes(program):
     """label: (paragraphs, exit code expected)."""
-    paragraphs, kib = needs(program)
+    paragraphs, kib = memory_needed(program)
     file_size = (DOS_DIR / f"{program}.COM").stat().st_size
     return {
         # The least DOSBox 0.74 loads a .COM into: its file and 512 bytes.
@@ -257,7 +230,7 @@ class MemoryBlocks(unittest.TestCase):
                 self.assertEqual(result.exit_code, REFUSED)
                 self.assertEqual(self.report(name)[:3], self.expected_report(expected["paragraphs"], REFUSED))
                 # The one line on the screen (handle 2), none in the redirected output.
-                shown = result.screen_after(lines(f"{program} needs {needs(program)[1]} KiB of memory"))
+                shown = result.screen_after(memory_refusal(program))
                 self.assertEqual(result.screen_raw, shown.raw)
                 self.assertEqual(result.cursor, shown.cursor)
                 self.assertEqual(result.stdout, b"")
@@ -288,7 +261,7 @@ class MemoryBlocks(unittest.TestCase):
                 # The figure is the block the check asks for, rounded up to
                 # whole KiB: that many KiB run and one KiB less is refused;
                 # exactly the paragraphs asked for run and one fewer is refused.
-                paragraphs, kib = needs(program)
+                paragraphs, kib = memory_needed(program)
                 self.assertEqual(kib, -(-paragraphs // 64))
                 for label, (size, code) in sizes(program).items():
                     self.assertEqual(self.result(f"{program} {label}").exit_code, code, f"{label}: {size} paragraphs")

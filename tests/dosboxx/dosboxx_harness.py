@@ -44,8 +44,8 @@ in_parallel({key: (function, keyword arguments)}) -> {key: return value}
     independent runs (of either harness) at the same time, one thread each;
     the first failure is raised once all have ended.
 
-Dead and hung
--------------
+Dead, hung and faulted
+----------------------
 The emulator dies by itself at times ("RuntimeError: null function or
 function signature mismatch", "RuntimeError: unreachable"): Node ends, or the
 emulator reports the fault, before the batch's end marker. Such a run is
@@ -54,7 +54,13 @@ DosBoxXDead. A program that never returns leaves the emulator alive and the
 end marker missing: after `stall` seconds in one case (or `limit` for the run)
 DosBoxXHang is raised at once, naming the machine and the case, with
 .machine, .hung (the case's name), .not_run and .results (the cases that
-finished). Every process gets a time limit and a process group of its own
+finished). A processor fault nothing handles, which DOSBox-X reports only
+in its log ("Illegal Unhandled Interrupt Called 0": the 8086's divide error
+on IDIV of -32768 by 1; 6: an opcode the processor lacks, which DOSBox-X's
+handler returns to for ever), fails the run there and then: DosBoxXFault,
+with .machine, .case (the case that had begun, None before the first),
+.fault (the log line) and .results (the cases before it). It is never tried
+again. Every process gets a time limit and a process group of its own
 (tests/bounded.py); KEEP_DOSBOXX_TMP=1 keeps each run's job and result files.
 
 Two of the emulator's faults come so often that the batch keeps out of their
@@ -113,7 +119,8 @@ WRITETO_SOURCE = HERE / 'writeto.S'
 CLEARSCR_SOURCE = HERE / 'clearscr.S'
 INSTALL_DIR = TESTS.parent / 'build' / 'dosboxx'
 PACKAGE = 'emulators'
-SCREEN_BYTES = 80 * 25 * 2
+ROWS, COLUMNS = 25, 80  # text mode 3, as CLEARSCR.COM sets it
+SCREEN_BYTES = ROWS * COLUMNS * 2
 DOS_PATH = r'Z:\;C:\BIN'
 END_MARKER = '=== dosboxx harness: batch over ==='
 CASE_MARKER = '=== dosboxx harness: case '
@@ -174,6 +181,15 @@ class DosBoxXHang(DosBoxXError):
         self.machine = machine
         self.hung = hung
         self.not_run = not_run
+        self.results = results
+
+
+class DosBoxXFault(DosBoxXError):
+    def __init__(self, message, machine, case, fault, results):
+        super().__init__(message)
+        self.machine = machine
+        self.case = case
+        self.fault = fault
         self.results = results
 
 
@@ -348,8 +364,9 @@ def _collect(files, index, case):
             raise DosBoxXError(f'case {case.name!r}: no screen dump ({0 if raw is None else len(raw)} bytes)')
         result.screen_raw = raw[:SCREEN_BYTES]
         text = raw[:SCREEN_BYTES:2].decode('cp437')
-        result.screen = [text[r * 80:(r + 1) * 80].rstrip(' \0') for r in range(25)]
+        result.screen = [text[r * COLUMNS:(r + 1) * COLUMNS].rstrip(' \0') for r in range(ROWS)]
         result.cursor = (raw[SCREEN_BYTES + 1], raw[SCREEN_BYTES])
+        result.rows, result.columns = ROWS, COLUMNS
     result.after = [files.get(f'{stem}.A{n:02d}', b'') for n in range(1, len(case.after) + 1)]
     return result
 
@@ -450,6 +467,13 @@ def run_dosboxx(cases, machine, programs_dir=None, c_drive_files=None, date=None
             folders = {f for f in got['folders'] if f.split('/')[0].upper() not in own}
             return DosBoxXRun(results, inside, folders, attempt, got['seconds'], got['startSeconds'])
         tail = '\n'.join(got.get('messages', [])[-8:] + [got.get('log', '')[-1500:]])
+        if got['status'] == 'fault':
+            began = got.get('faultCase') or 0  # the case's number, 0 before the first
+            case = names[began - 1] if began else None
+            where = f'case {case!r}' if case else 'the shell, before the first case'
+            before = {n: results[n] for n in names[:max(began - 1, 0)] if n in results}
+            raise DosBoxXFault(f'{described}: a CPU fault in {where}: {got.get("error")}\n'
+                               f'DOSBox-X said:\n{tail}', machine, case, got.get('error'), before)
         if got['status'] == 'hung':
             hung = stuck.name if stuck else None
             not_run = names[len(results) + 1:]

@@ -23,8 +23,14 @@
 //     "RuntimeError: null function or function signature mismatch", or its
 //     end) before the marker. When Node itself goes down, no RESULT.json
 //     is written at all: the caller counts that as dead too.
+//   status "fault": the emulated processor raised an interrupt nothing
+//     handles ("[LOG_CPU]Illegal Unhandled Interrupt Called 0", a divide
+//     error; 6, an opcode it lacks). DOSBox-X's own handler returns, so the
+//     program may carry on or spin, and the log line is all that tells: the
+//     run stops there. faultCase is the case that had begun, error the line;
+//     files holds what C: held by then.
 // messages: the last of DOSBox-X's log lines, for a report.
-// Exit code: 0 done, 3 hung, 4 dead, 2 a bad job.
+// Exit code: 0 done, 3 hung, 4 dead, 5 fault, 2 a bad job.
 "use strict";
 
 const fs = require("fs");
@@ -42,6 +48,8 @@ const messages = [];
 let ci = null;
 let startSeconds = null;
 let lastCase = 0;
+let faultCase = null;
+let fault = null;  // the first such log line
 let caseBegan = Date.now();
 let closing = false;  // the drive is being read for the result
 let finished = false;
@@ -54,10 +62,10 @@ function note(text) {
 function finish(status, drive, error) {
     if (finished) return;
     finished = true;
-    const result = {status, lastCase, seconds: seconds(), startSeconds, files: drive ? drive.files : {},
+    const result = {status, lastCase, faultCase, seconds: seconds(), startSeconds, files: drive ? drive.files : {},
                     folders: drive ? drive.folders : [], messages, error: error || null};
     fs.writeFileSync(resultPath, JSON.stringify(result));
-    process.exit({done: 0, hung: 3, dead: 4}[status]);
+    process.exit({done: 0, hung: 3, dead: 4, fault: 5}[status]);
 }
 
 function died(error) {
@@ -108,10 +116,13 @@ async function ended() {
         return died(error);
     }
     if (drive === null) return died("the drive could not be read after the batch ended");
+    // A fault may be reported while the drive is read.
+    if (fault !== null) return finish("fault", drive, fault);
     finish("done", drive);
 }
 
-async function hung(why) {
+// A hung or faulted machine: what C: holds, read while it runs on.
+async function stopped(status, why) {
     if (closing) return;
     closing = true;
     let drive = null;
@@ -120,8 +131,9 @@ async function hung(why) {
     } catch (error) {
         note(`reading the drive failed: ${error}`);
     }
-    finish("hung", drive, why);
+    finish(status, drive, why);
 }
+const hung = (why) => stopped("hung", why);
 
 let pending = "";
 function onStdout(text) {
@@ -143,6 +155,14 @@ function onStdout(text) {
 function onMessage(type, ...args) {
     const text = args.map((a) => (typeof a === "string" ? a : JSON.stringify(a))).join(" ");
     note(`${type}: ${text}`);
+    // A fault of the emulated processor, which its default handler survives.
+    if (/Illegal Unhandled Interrupt/.test(text)) {
+        if (fault === null) {
+            fault = text;
+            faultCase = lastCase;
+        }
+        return stopped("fault", fault);
+    }
     // The emulator reports its own faults as messages when it catches them.
     if (/RuntimeError|Aborted\(|function signature mismatch/.test(text)) died(text);
 }

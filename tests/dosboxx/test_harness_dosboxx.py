@@ -1,6 +1,7 @@
 """The DOSBox-X harness itself: exit codes and screens, a program that never
-returns (a hang, named by machine and case), and an emulator that dies (tried
-again, then reported). The deaths come from a stand-in for the package's
+returns (a hang, named by machine and case), a processor fault that only the
+emulator's log shows (the run fails, naming machine, case and interrupt), and
+an emulator that dies (tried again, then reported). The deaths come from a stand-in for the package's
 emulators.js that dies the ways DOSBox-X does, so that the runner's side of
 it is checked too, without waiting for a real fault. All of it at once."""
 
@@ -15,11 +16,11 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 import dosboxx_harness  # noqa: E402
-from dosboxx_harness import (CASE_MARKER, SCRDUMP_SOURCE, DosBoxXDead, DosBoxXHang, DosCase, bounded,  # noqa: E402
-                             in_parallel, run_dosboxx)
+from dosboxx_harness import (CASE_MARKER, SCRDUMP_SOURCE, DosBoxXDead, DosBoxXFault, DosBoxXHang, DosCase,  # noqa: E402
+                             bounded, in_parallel, run_dosboxx)
 
 # The small DOS programs the batches run on every machine, the 8086 among them.
-HELPERS = [SCRDUMP_SOURCE, HERE / "writeto.S", HERE / "clearscr.S", HERE / "loadmem.S"]
+HELPERS = [SCRDUMP_SOURCE, HERE / "writeto.S", HERE / "clearscr.S", HERE / "loadmem.S", HERE.parent / "dosbox" / "hole.S"]
 # First opcode bytes an 8086 does not have, or runs as something else: 0Fh
 # (two-byte opcodes, near conditional jumps among them; POP CS on an 8086),
 # 60h-6Fh (PUSHA to OUTS, FS and GS, the operand and address size prefixes),
@@ -29,6 +30,9 @@ PREFIXES = {0x26, 0x2E, 0x36, 0x3E, 0xF0, 0xF2, 0xF3}
 
 EXIT42_COM = bytes.fromhex("b82a4ccd21")  # mov ax,4C2Ah / int 21h
 SPIN_COM = bytes.fromhex("ebfe")  # jmp $
+# mov ax,8000h / cwd / mov bx,1 / idiv bx / mov ax,4C00h / int 21h: -32768 / 1,
+# a quotient the 8086 cannot hold (its divide error, INT 0) and the 286 can.
+IDIV_COM = bytes.fromhex("b80080" "99" "bb0100" "f7fb" "b8004c" "cd21")
 DEATHS = ("throw", "message", "exit")
 
 # Counts its starts in STARTS; the first DYING of them start the batch's first
@@ -91,8 +95,11 @@ def setUpModule():
     calls = {
         "hang": (caught, dict(function=run_dosboxx, machine="286", stall=3, cases=[
             DosCase("rc42", "EXIT42"), DosCase("screen", "echo hi", stdout_to_file=False, capture_screen=True),
-            DosCase("spins", "SPIN"), DosCase("never", "echo never")],
-            c_drive_files={"BIN/EXIT42.COM": EXIT42_COM, "BIN/SPIN.COM": SPIN_COM})),
+            DosCase("divides", "IDIV"), DosCase("spins", "SPIN"), DosCase("never", "echo never")],
+            c_drive_files={"BIN/EXIT42.COM": EXIT42_COM, "BIN/SPIN.COM": SPIN_COM, "BIN/IDIV.COM": IDIV_COM})),
+        "fault": (caught, dict(function=run_dosboxx, machine="8086", cases=[
+            DosCase("first", "echo x"), DosCase("divides", "IDIV"), DosCase("never", "echo never")],
+            c_drive_files={"BIN/IDIV.COM": IDIV_COM})),
         "dies_once": (caught, dict(function=run_dosboxx, machine="8086", cases=two,
                                    dist=fake_dist(FOLDER.name, "throw-once", "throw", 1))),
     }
@@ -144,6 +151,18 @@ class Harness(unittest.TestCase):
         screen = hung.results["screen"]
         self.assertEqual((screen.screen, screen.cursor), (["hi"] + [""] * 24, (1, 0)))
         self.assertEqual(screen.screen_raw[:4], b"h\x07i\x07")
+
+    def test_a_processor_fault_fails_the_run_naming_machine_case_and_interrupt(self):
+        fault = RESULTS["fault"]
+        self.assertIsInstance(fault, DosBoxXFault)
+        self.assertEqual((fault.machine, fault.case), ("8086", "divides"))
+        self.assertEqual(fault.fault, "[LOG_CPU]Illegal Unhandled Interrupt Called 0")
+        self.assertIn("the 8086 (DOSBox-X cputype=8086, fpu=false): a CPU fault in case 'divides': "
+                      "[LOG_CPU]Illegal Unhandled Interrupt Called 0", str(fault))
+        self.assertEqual(list(fault.results), ["first"])
+        self.assertEqual(fault.results["first"].stdout, b"x\r\n")
+        # The same bytes on the 286, whose quotient range holds -32768.
+        self.assertEqual(RESULTS["hang"].results["divides"].exit_code, 0)
 
     def test_a_start_that_dies_is_made_again(self):
         run = RESULTS["dies_once"]

@@ -1,12 +1,22 @@
-"""The .COM programs at work on a 386 without a coprocessor and on a 486 with one
-(DOSBox-X), each case checked against its expected bytes and against DOSBox
-0.74 running the same batch, all three machines at the same time.
+"""The .COM programs at work on four processors (DOSBox-X): an 8086, a 286, a
+386 without a coprocessor and a 486 with one, each case checked against its
+expected bytes and against DOSBox 0.74 running the same batch, all five
+machines at the same time.
 
-The dos build carries no x87 code, so a 386 without a coprocessor must give
-what the 486 gives, byte for byte: every output, screen, exit code and file
-(with fixed cycles DOSBox-X's clock moves only with the instructions run, so
-even ZEMBRIX's footer comes out the same). ZEMBRIX scans memory that LOADMEM.COM
-(loadmem.S) has filled from a file, not ROM: the two emulators' BIOSes differ.
+The dos build is 8086 code with no x87 instruction in it, so every processor
+from the 8086 on must give what the 486 gives, byte for byte: every output,
+screen, exit code and file (with fixed cycles DOSBox-X's clock moves only with
+the instructions run, so even ZEMBRIX's footer comes out the same). A
+processor fault on the way (the 8086's divide error, an opcode the 8086 or the
+286 lacks) fails the run in the harness, which reads DOSBox-X's log. Not every
+fault shows: DOSBox-X's 8086 runs the 186's opcodes without a trap, so these
+runs do not prove the code 8086 code; the build's check of every image
+(tools/check8086.py) does.
+
+ZEMBRIX scans memory that LOADMEM.COM (loadmem.S) has filled from a file, not
+ROM: the machines' BIOSes differ. In a block one KiB smaller than the figure
+it names (HOLE.COM, tests/dosbox/hole.S, makes the block) each program refuses
+with its one line and exit code 8 and changes nothing, on every processor.
 
 Where DOSBox-X and DOSBox 0.74 differ, a test here says so by name."""
 
@@ -25,9 +35,10 @@ import kalvorn_texts as kalvorn  # noqa: E402
 import zembrix_texts as zembrix  # noqa: E402
 from dircmds_texts import FENDRAK_HELP, MOSSIRK_HELP, changed, not_changed, not_removed, removed  # noqa: E402
 from dosbox_harness import run_dosbox  # noqa: E402
-from dosboxx_harness import DosCase, build_com, in_parallel, run_dosboxx  # noqa: E402
-from suite_texts import DOS_DIR  # noqa: E402
+from dosboxx_harness import MACHINES, DosCase, build_com, in_parallel, run_dosboxx  # noqa: E402
+from suite_texts import DOS_DIR, memory_needed, memory_refusal  # noqa: E402
 
+PROCESSORS = tuple(MACHINES)  # the 8086, the 286, the 386 without a coprocessor, the 486
 DAY = datetime.date(1999, 12, 31)
 NOON = datetime.time(12, 0, 0)
 ONE = datetime.timedelta(1)
@@ -71,6 +82,26 @@ MOVES = [  # (count, the date before, the date after or None when refused)
 ]
 
 
+# In a block one KiB short of what it needs, the command of each program that
+# would change something: (the command, commands that show nothing changed,
+# what they show). They run last, when the date is DAY again.
+NO_ROOM = {
+    "ZEMBRIX": ("ZEMBRIX /b 80000 80FFF", [], []),
+    "KALVORN": ("KALVORN +1", ["KALVORN 0"], [kalvorn.moved(DAY, DAY)]),
+    "FENDRAK": ("FENDRAK SUB", ["cd SUB", "cd"], [b"", b"C:\\SUB\r\n"]),
+    "MOSSIRK": ("MOSSIRK SUB", ["cd"], [b"C:\\\r\n"]),
+}
+REFUSED = 8  # MS-DOS's "insufficient memory"
+
+
+def no_room_case(program, report):
+    command, after, _ = NO_ROOM[program]
+    name, _, tail = command.partition(" ")
+    paragraphs = (memory_needed(program)[1] - 1) * 64
+    return DosCase(f"{program.lower()}_no_room", rf"HOLE {paragraphs} C:\OUT\{report}.TXT C:\BIN\{name}.COM {tail}",
+                   after=after)
+
+
 def scan_command(name):
     switches, start, end, _ = SCANS[name]
     return " ".join(["ZEMBRIX", *switches, f"{start:X}", f"{end:X}"])
@@ -90,6 +121,7 @@ def batch():
         DosCase("mossirk_help", "MOSSIRK"),
         DosCase("mossirk_enters", "MOSSIRK SUB", after=["cd"]),
         DosCase("mossirk_refuses", "MOSSIRK NOWHERE", after=["cd"]),
+        *[no_room_case(program, f"HOLE{n}") for n, program in enumerate(NO_ROOM)],
     ]
     for case in cases:
         case.capture_screen = True
@@ -99,13 +131,13 @@ def batch():
 def setUpModule():
     global RUNS, CASES
     CASES = batch()
-    files = dict(C_DRIVE, **{"BIN/LOADMEM.COM": Path(build_com(HERE / "loadmem.S", "LOADMEM.COM")).read_bytes()})
+    files = dict(C_DRIVE)
+    for name, source in (("LOADMEM", HERE / "loadmem.S"), ("HOLE", HERE.parent / "dosbox" / "hole.S")):
+        files[f"BIN/{name}.COM"] = Path(build_com(source, f"{name}.COM")).read_bytes()
     same = dict(cases=CASES, programs_dir=DOS_DIR, c_drive_files=files)
-    RUNS = in_parallel({
-        "386": (run_dosboxx, dict(same, machine="386", date=DAY, time=NOON)),
-        "486": (run_dosboxx, dict(same, machine="486", date=DAY, time=NOON)),
-        "0.74": (run_dosbox, dict(same, start_datetime=datetime.datetime.combine(DAY, NOON))),
-    })
+    calls = {machine: (run_dosboxx, dict(same, machine=machine, date=DAY, time=NOON)) for machine in PROCESSORS}
+    calls["0.74"] = (run_dosbox, dict(same, start_datetime=datetime.datetime.combine(DAY, NOON)))
+    RUNS = in_parallel(calls)
 
 
 def screen_lines(console: bytes):
@@ -126,9 +158,20 @@ class ExpectedBytesOnEveryMachine(unittest.TestCase):
             with self.subTest(machine=machine):
                 yield machine, RUNS[machine]
 
-    def test_every_case_ends_with_exit_code_0(self):
+    def test_every_case_ends_with_exit_code_0_but_the_refusals_with_8(self):
+        refused = {f"{program.lower()}_no_room" for program in NO_ROOM}
         for machine, run in self.each():
-            self.assertEqual({c.name: run[c.name].exit_code for c in CASES}, {c.name: 0 for c in CASES})
+            self.assertEqual({c.name: run[c.name].exit_code for c in CASES},
+                             {c.name: REFUSED if c.name in refused else 0 for c in CASES})
+
+    def test_in_too_small_a_block_each_program_names_what_it_needs_and_changes_nothing(self):
+        for machine, run in self.each():
+            for program, (_, _, unchanged) in NO_ROOM.items():
+                result = run[f"{program.lower()}_no_room"]
+                shown = result.screen_after(memory_refusal(program))
+                self.assertEqual((result.screen_raw, result.cursor), (shown.raw, shown.cursor), program)
+                self.assertEqual(result.stdout, b"", program)
+                self.assertEqual(result.after, unchanged, program)
 
     def test_kalvorn_moves_the_date_and_refuses_1912(self):
         for machine, run in self.each():
@@ -187,18 +230,20 @@ def everything(result):
 
 
 class TheMachinesCompared(unittest.TestCase):
-    def test_the_386_without_a_coprocessor_gives_what_the_486_gives(self):
-        for case in CASES:
-            self.assertEqual(everything(RUNS["386"][case.name]), everything(RUNS["486"][case.name]), case.name)
-        self.assertEqual(RUNS["386"].files, RUNS["486"].files)
-        self.assertEqual(RUNS["386"].folders, RUNS["486"].folders)
+    def test_every_processor_gives_what_the_486_gives(self):
+        for machine in PROCESSORS:
+            with self.subTest(machine=machine):
+                for case in CASES:
+                    self.assertEqual(everything(RUNS[machine][case.name]), everything(RUNS["486"][case.name]), case.name)
+                self.assertEqual(RUNS[machine].files, RUNS["486"].files)
+                self.assertEqual(RUNS[machine].folders, RUNS["486"].folders)
 
     def test_dosbox_x_gives_what_dosbox_0_74_gives_but_for_the_clock_and_the_listing(self):
         clocked = {"zembrix_offsets", "zembrix_plain", "zembrix_on_screen"}
         listed = {"fendrak_removes"}
         for case in CASES:
             with self.subTest(case.name):
-                x, old = RUNS["386"][case.name], RUNS["0.74"][case.name]
+                x, old = RUNS["486"][case.name], RUNS["0.74"][case.name]
                 self.assertEqual(x.stdout, old.stdout)
                 self.assertEqual(x.exit_code, old.exit_code)
                 self.assertEqual(x.cursor, old.cursor)
@@ -211,22 +256,24 @@ class TheMachinesCompared(unittest.TestCase):
                     self.assertEqual(x.screen_raw[:row * 160], old.screen_raw[:row * 160])
                     self.assertEqual(x.screen_raw[(row + 1) * 160:], old.screen_raw[(row + 1) * 160:])
 
-    def test_dosbox_x_clock_stands_still_while_dosbox_0_74_runs_on(self):
+    def test_dosbox_x_clock_moves_only_with_the_instructions_run(self):
         # DOSBox-X's clock, set with TIME 12:00:00, reads 11:59:59.98 (it keeps
         # whole timer ticks), and with fixed cycles it moves only with the
-        # instructions run: a scan takes less than a tick. DOSBox 0.74's clock
-        # runs with the host's, from the second the clock shim started it on.
+        # instructions run: a scan takes a timer tick (5.5 hundredths) at
+        # most, and the footers are the same on every processor (above).
+        # DOSBox 0.74's clock runs with the host's, from the second the clock
+        # shim started it on.
+        footer = re.compile(r" DATE: Fri 31-December-1999 (11:59:59|12:00:00)   ELAPSED: 00:00:00\.0[056]")
         for name in ("zembrix_offsets", "zembrix_plain", "zembrix_on_screen"):
-            screen = RUNS["386"][name].screen
-            self.assertEqual(screen[footer_row(screen)],
-                             " DATE: Fri 31-December-1999 11:59:59   ELAPSED: 00:00:00.00", name)
+            screen = RUNS["486"][name].screen
+            self.assertRegex(screen[footer_row(screen)], footer, name)
             screen = RUNS["0.74"][name].screen
             self.assertTrue(screen[footer_row(screen)].startswith(" DATE: Fri 31-December-1999 12:0"), name)
 
     def test_dosbox_x_lists_a_folder_of_its_own_on_c(self):
         # The emulator keeps its configuration in .jsdos in the folder it
         # mounts as C:, which 'dir' shows as JSDOS~1.
-        x = RUNS["386"]["fendrak_removes"].after[0].split(b"\r\n")
+        x = RUNS["486"]["fendrak_removes"].after[0].split(b"\r\n")
         old = RUNS["0.74"]["fendrak_removes"].after[0].split(b"\r\n")
         self.assertEqual(sorted(set(x) - set(old)), [b"JSDOS~1"])
         self.assertEqual(set(old) - set(x), set())
