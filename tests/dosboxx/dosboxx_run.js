@@ -24,6 +24,7 @@
 //     end) before the marker. When Node itself goes down, no RESULT.json
 //     is written at all: the caller counts that as dead too.
 // messages: the last of DOSBox-X's log lines, for a report.
+// logLines: every log line, as [the case begun last (0: none yet), text].
 // Exit code: 0 done, 3 hung, 4 dead, 2 a bad job.
 "use strict";
 
@@ -39,6 +40,7 @@ const began = Date.now();
 const seconds = () => (Date.now() - began) / 1000;
 const KEPT_MESSAGES = 40;
 const messages = [];
+const logLines = [];
 let ci = null;
 let startSeconds = null;
 let lastCase = 0;
@@ -55,7 +57,7 @@ function finish(status, drive, error) {
     if (finished) return;
     finished = true;
     const result = {status, lastCase, seconds: seconds(), startSeconds, files: drive ? drive.files : {},
-                    folders: drive ? drive.folders : [], messages, error: error || null};
+                    folders: drive ? drive.folders : [], messages, logLines, error: error || null};
     fs.writeFileSync(resultPath, JSON.stringify(result));
     process.exit({done: 0, hung: 3, dead: 4}[status]);
 }
@@ -143,6 +145,7 @@ function onStdout(text) {
 function onMessage(type, ...args) {
     const text = args.map((a) => (typeof a === "string" ? a : JSON.stringify(a))).join(" ");
     note(`${type}: ${text}`);
+    logLines.push([lastCase, text]);
     // The emulator reports its own faults as messages when it catches them.
     if (/RuntimeError|Aborted\(|function signature mismatch/.test(text)) died(text);
 }
