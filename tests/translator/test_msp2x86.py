@@ -42,6 +42,7 @@ def instructions(text):
 # (what, the function's body, the line the error names, what it says: a pattern)
 REFUSED = [
     ('a mnemonic MSP430 does not have', 'frob r12', 3, 'unsupported instruction'),
+    ('... with two operands', 'frob r12, r13', 3, 'unsupported instruction'),
     ('decimal addition', 'dadd r12, r13', 3, 'dadd'),
     ('an instruction of three operands', 'mov r12, r13, r14', 3, 'unsupported instruction'),
     ('a return from an interrupt', 'reti', 3, 'unsupported instruction'),
@@ -67,6 +68,11 @@ REFUSED = [
     ('an autoincrement destination', 'mov r12, @r13+', 3, 'autoincrement destination'),
     ('a call through @Rn+', 'call @r12+', 3, 'call through @Rn+'),
     ('an immediate destination', 'mov r12, #3', 3, 'unsupported destination'),
+    ('SP sign-extended', 'sxt sp', 3, 'byte operation on SP'),
+    ('a register MSP430 does not have', 'nop\nmov r16, r12', 4, 'register r16'),
+    ('CG as a base', 'mov 0(r3), r12', 3, 'base register r3'),
+    ('SR as a base', 'mov 2(r2), r12', 3, 'base register r2'),
+    ('an operand of no mode', 'nop\nmov @r12-, r13', 4, 'bad operand'),
 ]
 
 
