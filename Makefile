@@ -4,7 +4,8 @@
 #   make test   every test: unit, host end-to-end, DOSBox end-to-end
 #   make demo   the four programs at work in a headless DOSBox session
 #   make bench  ZEMBRIX against GNU strings on 1 MB memory images
-#   make fuzz   every fuzzer for FUZZ_SECONDS seconds (default 180) from its kept corpus
+#   make fuzz   every fuzzer for FUZZ_SECONDS seconds (default 180) from its kept corpus, and
+#               as long the translator route against native builds of new generated functions
 #   make dist   dist/DOSSUITE.ZIP (a FreeDOS package) and dist/SUITE.IMG (a 1.44 MB floppy)
 #   make install / uninstall   the built Linux programs and their manual pages
 #               (prefix, exec_prefix, bindir, datarootdir, mandir, DESTDIR; PREFIX too)
@@ -71,10 +72,14 @@ bench:
 	@status=0; python3 tools/bench.py || status=1; python3 tools/bench_dos.py || status=1; exit $$status
 
 # New finds are merged into tests/fuzz/corpus/; a find fails with its input named.
+# The translator's differential run (tests/translator/differential.py) goes
+# at the same time: a difference fails with its seed, level and function.
 fuzz:
 	@tools/ensure-deps test
 	@$(MAKE) --no-print-directory check-build
-	@FUZZ_SECONDS=$(FUZZ_SECONDS) tools/fuzz $(CHECK_DIR)
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) tools/fuzz $(CHECK_DIR) & fuzzers=$$!; \
+		status=0; FUZZ_SECONDS=$(FUZZ_SECONDS) python3 tests/translator/differential.py || status=1; \
+		wait $$fuzzers || status=1; exit $$status
 
 dist: all
 	@tools/ensure-deps dist

@@ -39,6 +39,10 @@ DosBoxXRun
     folders         the set of folders on C: after the batch, likewise.
     attempts        how many starts it took.
     seconds         the last start's wall time, start_seconds its start-up part.
+    messages        every line of DOSBox-X's log in that start, as (the name of
+                    the case that had begun, or None before the first, text):
+                    a CPU fault a handler survived ("Illegal Unhandled
+                    Interrupt Called 0") shows only there.
 
 in_parallel({key: (function, keyword arguments)}) -> {key: return value}
     independent runs (of either harness) at the same time, one thread each;
@@ -201,6 +205,7 @@ class DosBoxXRun:
     attempts: int = 1
     seconds: float = 0.0
     start_seconds: float = 0.0
+    messages: list = field(default_factory=list)
 
     def __getitem__(self, name):
         return self.results[name]
@@ -465,7 +470,8 @@ def run_dosboxx(cases, machine, programs_dir=None, c_drive_files=None, date=None
             own = ('HARNESS', 'OUT')
             inside = {p: d for p, d in got['files'].items() if p.split('/')[0].upper() not in own}
             folders = {f for f in got['folders'] if f.split('/')[0].upper() not in own}
-            return DosBoxXRun(results, inside, folders, attempt, got['seconds'], got['startSeconds'])
+            messages = [(names[n - 1] if 0 < n <= len(names) else None, text) for n, text in got.get('logLines', [])]
+            return DosBoxXRun(results, inside, folders, attempt, got['seconds'], got['startSeconds'], messages)
         tail = '\n'.join(got.get('messages', [])[-8:] + [got.get('log', '')[-1500:]])
         if got['status'] == 'fault':
             began = got.get('faultCase') or 0  # the case's number, 0 before the first

@@ -30,6 +30,7 @@
 //     run stops there. faultCase is the case that had begun, error the line;
 //     files holds what C: held by then.
 // messages: the last of DOSBox-X's log lines, for a report.
+// logLines: every log line, as [the case begun last (0: none yet), text].
 // Exit code: 0 done, 3 hung, 4 dead, 5 fault, 2 a bad job.
 "use strict";
 
@@ -45,6 +46,7 @@ const began = Date.now();
 const seconds = () => (Date.now() - began) / 1000;
 const KEPT_MESSAGES = 40;
 const messages = [];
+const logLines = [];
 let ci = null;
 let startSeconds = null;
 let lastCase = 0;
@@ -63,7 +65,7 @@ function finish(status, drive, error) {
     if (finished) return;
     finished = true;
     const result = {status, lastCase, faultCase, seconds: seconds(), startSeconds, files: drive ? drive.files : {},
-                    folders: drive ? drive.folders : [], messages, error: error || null};
+                    folders: drive ? drive.folders : [], messages, logLines, error: error || null};
     fs.writeFileSync(resultPath, JSON.stringify(result));
     process.exit({done: 0, hung: 3, dead: 4, fault: 5}[status]);
 }
@@ -155,6 +157,7 @@ function onStdout(text) {
 function onMessage(type, ...args) {
     const text = args.map((a) => (typeof a === "string" ? a : JSON.stringify(a))).join(" ");
     note(`${type}: ${text}`);
+    logLines.push([lastCase, text]);
     // A fault of the emulated processor, which its default handler survives.
     if (/Illegal Unhandled Interrupt/.test(text)) {
         if (fault === null) {

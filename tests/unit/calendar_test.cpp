@@ -1,20 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "calendar.h"
+#include "calendar_cases.h"
 
 namespace {
-
-struct DateCase {
-    int16_t year, month, day;
-    DayNumber dayNumber;
-};
-
-const DateCase KnownDays[] = {
-    {1980, 1, 1, 1},          {1979, 12, 31, 0},         {2099, 12, 31, 43830},  {2100, 1, 1, 43831},
-    {2000, 2, 29, 7365},      {1900, 2, 28, -29160},     {1900, 3, 1, -29159},   {1582, 10, 4, -145079},
-    {1582, 10, 15, -145078},  {-1, 12, 31, -722816},     {1, 1, 1, -722815},     {-4713, 1, 1, -2444239},
-    {1892, 5, 21, 1 - 32000}, {2187, 8, 12, 43830 + 32000},
-};
 
 TEST(Calendar, KnownDatesBothWays) {
     for (const DateCase& c : KnownDays) {
@@ -26,17 +15,15 @@ TEST(Calendar, KnownDatesBothWays) {
 }
 
 TEST(Calendar, DatesAsWrittenAreNotRefused) {
-    EXPECT_EQ(DateToDayNumber(1582, 10, 5), -145078);  // a Julian date that is 15 October
-    EXPECT_EQ(DateToDayNumber(1582, 10, 14), -145069);
-    EXPECT_EQ(DateToDayNumber(0, 3, 1), DateToDayNumber(-1, 3, 1));
-    EXPECT_EQ(DateToDayNumber(1980, 2, 31), DateToDayNumber(1980, 3, 2));
-    EXPECT_EQ(DateToDayNumber(1981, 2, 31), DateToDayNumber(1981, 3, 3));
+    for (const DateCase& c : DatesAsWritten)
+        EXPECT_EQ(DateToDayNumber(c.year, c.month, c.day), c.dayNumber) << c.year << '-' << c.month << '-' << c.day;
+    for (const SameDayCase& c : SameDays)
+        EXPECT_EQ(DateToDayNumber(c.year, c.month, c.day), DateToDayNumber(c.sameYear, c.sameMonth, c.sameDay))
+            << c.year << '-' << c.month << '-' << c.day;
 }
 
 TEST(Calendar, DayOfWeekOnBothSidesOfZero) {
-    const std::pair<DayNumber, int> cases[] = {{1, 2},     {0, 1},     {-1, 0},     {28000, 1}, {28001, 2},
-                                            {43830, 4}, {-145078, 5}, {-145079, 4}, {-28000, 1}, {-2444239, 1}};
-    for (auto [dayNumber, weekday] : cases) EXPECT_EQ(DayOfWeek(dayNumber), weekday) << dayNumber;
+    for (const WeekdayCase& c : Weekdays) EXPECT_EQ(DayOfWeek(c.dayNumber), c.weekday) << c.dayNumber;
 }
 
 bool IsLeap(int year, bool gregorian) {
@@ -54,8 +41,8 @@ int MonthLength(int year, int month) {
 // an independent next-day rule and the weekdays following each other from a
 // Monday, and checks both directions and the weekday on each one.
 TEST(Calendar, EveryDateRoundTripsAndFollowsTheDayBefore) {
-    int16_t year = -4713, month = 1, day = 1;
-    DayNumber expected = -2444239;
+    int16_t year = FirstDay.year, month = FirstDay.month, day = FirstDay.day;
+    DayNumber expected = FirstDay.dayNumber;
     int weekday = 1;  // Julian Day 0 was a Monday
     long checked = 0;
     for (;;) {
@@ -66,7 +53,7 @@ TEST(Calendar, EveryDateRoundTripsAndFollowsTheDayBefore) {
         ASSERT_TRUE(y == year && m == month && d == day) << dayNumber << " gave " << y << '-' << m << '-' << d;
         ASSERT_EQ(DayOfWeek(dayNumber), weekday) << dayNumber;
         ++checked;
-        if (year == 32767 && month == 12 && day == 31) break;
+        if (year == LastDay.year && month == LastDay.month && day == LastDay.day) break;
         if (year == 1582 && month == 10 && day == 4) day = 15;  // the Gregorian reform drops ten days
         else if (day < MonthLength(year, month)) ++day;
         else if (month < 12) month++, day = 1;
@@ -74,8 +61,8 @@ TEST(Calendar, EveryDateRoundTripsAndFollowsTheDayBefore) {
         expected += 1;
         weekday = (weekday + 1) % 7;
     }
-    EXPECT_EQ(expected, 11245086);  // 31 December 32767, counted by the proleptic Gregorian rule
-    EXPECT_EQ(checked, 2444239L + 11245086L + 1);
+    EXPECT_EQ(expected, LastDay.dayNumber);  // 31 December 32767, counted by the proleptic Gregorian rule
+    EXPECT_EQ(checked, LastDay.dayNumber - FirstDay.dayNumber + 1);
 }
 
 }  // namespace

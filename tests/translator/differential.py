@@ -1,0 +1,140 @@
+#!/usr/bin/env python3
+"""The differential run of the translator route: generated functions
+(generate.py) and the run-time helpers' edges (differential_main.cpp) built
+natively and through the route at several optimisation levels, the route's
+programs run on DOSBox-X's 8086, and every line compared with native.
+
+check(seeds, count, levels) -> list of failures (empty when all agree): a
+differing line names the seed, the level and the function (with its source);
+a program that did not end with exit code 0 and "end", and any CPU fault in
+DOSBox-X's log (which the harness stops at, naming the case: its self-test
+shows that it sees one), fail too. One DOSBox-X start runs every program of a
+call.
+
+As a command, for make fuzz: differential.py [--seconds N] [--count K]
+runs rounds of new seeds until N seconds (FUZZ_SECONDS, default 180) have
+gone, and exits with 1 on the first round that fails, naming its seeds.
+"""
+
+import argparse
+import os
+import random
+import re
+import shutil
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE))
+sys.path.insert(0, str(HERE.parent / 'dosboxx'))
+import generate  # noqa: E402
+import route  # noqa: E402
+from dosboxx_harness import DosBoxXFault, DosCase, run_dosboxx  # noqa: E402
+
+MAIN = HERE / 'differential_main.cpp'
+# What DOSBox-X logs when the processor raised an exception no handler of the
+# program took: INT 0 (a division), INT 6 (an unknown opcode), ...
+CPU_FAULT = re.compile(r'LOG_CPU|Illegal Unhandled Interrupt')
+
+
+def cpu_faults(run):
+    """{case name or None: [log lines of CPU faults]}."""
+    found = {}
+    for case, text in run.messages:
+        if CPU_FAULT.search(text):
+            found.setdefault(case, []).append(text)
+    return found
+
+
+def check(seeds, count, levels, work=None, stall=60, limit=240):
+    own_work = work is None
+    work = Path(work or tempfile.mkdtemp(prefix='translator-differential-'))
+    failures = []
+    try:
+        programs = work / 'programs'
+        programs.mkdir(parents=True, exist_ok=True)
+        builds, names = [], {}
+        for seed in seeds:
+            generated = work / f'generated_{seed}.cpp'
+            generate.write(seed, count, generated)
+            sources = [MAIN, generated]
+            builds.append((route.build_native, sources, work, f'seed{seed}'))
+            for level in levels:
+                builds.append((route.build_com, sources, level, work, f'seed{seed}'))
+                names[(seed, level)] = f'G{len(names):03d}'
+        built = route.in_parallel(builds)
+        natives = {}
+        for call, result in zip(builds, built):
+            if call[0] is route.build_native:
+                natives[int(call[3][4:])] = route.run_native(result)
+            else:
+                shutil.copy(result, programs / f'{names[(int(call[4][4:]), call[2])]}.COM')
+        cases = [DosCase(name, name) for name in names.values()]
+        try:
+            run = run_dosboxx(cases, '8086', programs_dir=programs, stall=stall, limit=limit)
+        except DosBoxXFault as fault:
+            failures.append(f'{fault} (the cases are seed and level: {names})')
+            return failures
+        faults = cpu_faults(run)
+        for (seed, level), name in names.items():
+            where = f'seed {seed}, {level} ({name}.COM)'
+            result, native = run[name], natives[seed]
+            if faults.get(name):
+                failures.append(f'{where}: a CPU fault: {faults[name]}')
+            if result.exit_code != 0 or not result.stdout.endswith(b'end\n'):
+                failures.append(f'{where}: ended with exit code {result.exit_code} and output {result.stdout[-200:]!r}')
+            if result.stdout == native:
+                continue
+            functions = generate.sources(seed, count)
+            got = dict(line.split(b' ', 1) for line in result.stdout.split(b'\n') if b' ' in line)
+            for line in native.split(b'\n'):
+                if b' ' not in line:
+                    continue
+                key, value = line.split(b' ', 1)
+                if got.get(key) != value:
+                    name_text = key.decode()
+                    failures.append(f'{where}: {name_text}: native {value.decode()}, 8086 '
+                                    f'{got.get(key, b"(missing)").decode(errors="replace")}\n'
+                                    + functions.get(name_text, ''))
+        return failures
+    finally:
+        if own_work and not failures:
+            shutil.rmtree(work, ignore_errors=True)
+        elif failures:
+            failures.append(f'the programs and their sources are kept in {work}')
+
+
+LEVELS = ['-Os', '-O1', '-O2', '-O3', '-O0']
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
+    parser.add_argument('--seconds', type=int, default=int(os.environ.get('FUZZ_SECONDS', '180')))
+    parser.add_argument('--count', type=int, default=60, help='functions a seed')
+    parser.add_argument('--seeds', type=int, default=8, help='seeds a round (one DOSBox-X start)')
+    args = parser.parse_args(argv)
+    deadline = time.monotonic() + args.seconds
+    rng = random.Random()
+    rounds = functions = 0
+    while True:
+        seeds = [rng.randrange(1 << 30) for _ in range(args.seeds)]
+        began = time.monotonic()
+        failures = check(seeds, args.count, LEVELS)
+        rounds += 1
+        functions += len(seeds) * args.count
+        if failures:
+            print(f'translator differential: round {rounds} (seeds {", ".join(map(str, seeds))}) FAILED:')
+            print('\n'.join(failures))
+            return 1
+        print(f'translator differential: round {rounds} (seeds {", ".join(map(str, seeds))}) agrees at '
+              f'{" ".join(LEVELS)} in {time.monotonic() - began:.0f} s', flush=True)
+        if time.monotonic() + (time.monotonic() - began) > deadline:
+            break
+    print(f'translator differential: {functions} functions at {len(LEVELS)} levels, {rounds} rounds: all agree')
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,181 @@
+"""The translator (tools/msp2x86.py) on its own: what it does not know stops it
+with an error that names the file and the line, and the translations whose
+meaning rests on the flags or on a pattern it recognises are the ones meant."""
+
+import re
+import subprocess
+import sys
+import tempfile
+import textwrap
+import unittest
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent))
+sys.path.insert(0, str(HERE.parent.parent / 'tools'))
+import bounded  # noqa: E402
+import msp2x86  # noqa: E402
+
+
+def source_file(body):
+    """A .s file of one function f whose first instruction is on line 3."""
+    f = tempfile.NamedTemporaryFile('w', suffix='.s', prefix='msp2x86-test-', delete=False)
+    f.write('\t.text\nf:\n' + textwrap.dedent(body).strip('\n') + '\n')
+    f.close()
+    return Path(f.name)
+
+
+def translate(body):
+    path = source_file(body)
+    try:
+        return msp2x86.translate(str(path))
+    finally:
+        path.unlink()
+
+
+def instructions(text):
+    """The 8086 lines of a translation: no comments, directives or the header."""
+    return [line.strip() for line in text.splitlines()
+            if line.strip() and line != 'f:' and not line.strip().startswith(('#', '.code16', '.arch', '.text'))]
+
+
+# (what, the function's body, the line the error names, what it says: a pattern)
+REFUSED = [
+    ('a mnemonic MSP430 does not have', 'frob r12', 3, 'unsupported instruction'),
+    ('... with two operands', 'frob r12, r13', 3, 'unsupported instruction'),
+    ('decimal addition', 'dadd r12, r13', 3, 'dadd'),
+    ('an instruction of three operands', 'mov r12, r13, r14', 3, 'unsupported instruction'),
+    ('a return from an interrupt', 'reti', 3, 'unsupported instruction'),
+    ('a move into SR', 'cmp r12, r13\nmov r12, r2', 4, 'writes of SR'),
+    ('bits set in SR (eint)', 'bis #8, sr', 3, 'writes of SR'),
+    ('a pop into SR', 'pop r2', 3, 'pop into this destination'),
+    ('SR rotated', 'rra r2', 3, 'unsupported operand'),
+    ('SR incremented', 'inc r2', 3, 'SR'),
+    ('SR read at a function\'s entry', 'mov r2, r12', 3, 'status register with flags of unknown meaning'),
+    ('SR read after xor (V unknown)', 'xor r13, r12\nmov r2, r13', 4, 'status register with flags of unknown meaning'),
+    ('SR read after rrc', 'clrc\nrrc r12\npush r2', 5, 'status register with flags of unknown meaning'),
+    ('SR read after a call', 'cmp r12, r13\ncall #g\nand r2, r14', 5, 'status register with flags of unknown meaning'),
+    ('a carry jump at the entry', 'jhs .L1\n.L1:\nret', 3, 'carry of unknown meaning'),
+    ('jl after xor', 'xor r13, r12\njl .L1\n.L1:\nret', 4, 'N xor V of unknown meaning'),
+    ('jeq after rrc', 'clrc\nrrc r12\njeq .L1\n.L1:\nret', 5, 'Z/N of unknown meaning'),
+    ('flags of two kinds where paths meet', 'cmp r12, r13\njeq .L2\nadd r12, r13\n.L2:\njhs .L1\n.L1:\nret',
+     7, 'carry of unknown meaning'),
+    ('addc with no carry set', 'addc r12, r13', 3, 'carry of unknown meaning'),
+    ('a conditional jump out of the file', 'cmp r12, r13\njeq g\nret', 4, 'out of the file'),
+    ('CG as a source', 'mov r3, r12', 3, 'r3 as a source'),
+    ('PC as a source', 'mov pc, r12', 3, 'r0 as a source'),
+    ('a byte operation on SP', 'mov.b r12, sp', 3, 'byte operation on SP'),
+    ('an autoincrement destination', 'mov r12, @r13+', 3, 'autoincrement destination'),
+    ('a call through @Rn+', 'call @r12+', 3, 'call through @Rn+'),
+    ('an immediate destination', 'mov r12, #3', 3, 'unsupported destination'),
+    ('SP sign-extended', 'sxt sp', 3, 'byte operation on SP'),
+    ('a register MSP430 does not have', 'nop\nmov r16, r12', 4, 'register r16'),
+    ('CG as a base', 'mov 0(r3), r12', 3, 'base register r3'),
+    ('SR as a base', 'mov 2(r2), r12', 3, 'base register r2'),
+    ('an operand of no mode', 'nop\nmov @r12-, r13', 4, 'bad operand'),
+]
+
+
+class UnknownInputStops(unittest.TestCase):
+    def test_each_is_refused_with_the_file_and_the_line(self):
+        for what, body, line, says in REFUSED:
+            with self.subTest(what):
+                path = source_file(body)
+                try:
+                    with self.assertRaises(msp2x86.TranslateError) as caught:
+                        msp2x86.translate(str(path))
+                finally:
+                    path.unlink()
+                message = str(caught.exception)
+                self.assertTrue(message.startswith(f'{path}:{line}: '), message)
+                self.assertRegex(message, says)
+
+    def test_the_command_fails_names_the_place_and_writes_nothing(self):
+        path = source_file('nop\nmov r2, r12')
+        out = path.with_suffix('.8086.s')
+        try:
+            done = bounded.run([sys.executable, str(HERE.parent.parent / 'tools' / 'msp2x86.py'), str(path),
+                                '-o', str(out)], 60, capture_output=True, text=True)
+            self.assertEqual(done.returncode, 1)
+            self.assertRegex(done.stderr, rf'^msp2x86: {re.escape(str(path))}:4: mov r2, r12: ')
+            self.assertFalse(out.exists())
+        finally:
+            path.unlink()
+            out.unlink(missing_ok=True)
+
+
+class FlagKinds(unittest.TestCase):
+    """MSP430's C after sub/cmp is "no borrow", the 8086's CF "borrow"; after
+    and/bit MSP430 sets C = not Z. The jumps and the reads of SR follow."""
+
+    def test_carry_jumps_by_the_kind_of_the_last_flag_setter(self):
+        # (setter, MSP430 jump, 8086 jump)
+        cases = [('cmp r12, r13', 'jhs', 'jnc'), ('cmp r12, r13', 'jlo', 'jc'),
+                 ('sub #3, r12', 'jc', 'jnc'), ('sub #3, r12', 'jnc', 'jc'),
+                 ('add r12, r13', 'jhs', 'jc'), ('add r12, r13', 'jlo', 'jnc'),
+                 ('and #1, r12', 'jhs', 'jne'), ('bit #4, r12', 'jlo', 'je'),
+                 ('cmp r12, r13', 'jge', 'jge'), ('cmp r12, r13', 'jl', 'jl'), ('bit #4, r12', 'jeq', 'je')]
+        for setter, jump, expected in cases:
+            with self.subTest(setter=setter, jump=jump):
+                lines = instructions(translate(f'{setter}\n{jump} .L1\nret\n.L1:\nret'))
+                self.assertIn(f'{expected} .L1', lines)
+
+    def test_sr_read_after_cmp_takes_c_as_no_borrow(self):
+        # SR = C | Z<<1 | N<<2 | V<<8 built in BP, the flags untouched: bit 0 is
+        # skipped when CF (a borrow) is set.
+        lines = instructions(translate('cmp r12, r13\nmov r2, r14\nret'))
+        skips = [line.split()[0] for line in lines if re.match(r'j\w+ \.L', line)]
+        self.assertEqual(skips, ['jc', 'jne', 'jns', 'jno'])
+        self.assertIn('movw %bp, %ax', lines)
+        self.assertIn('movw %ax, %dx', lines)
+
+    def test_sr_read_after_and_takes_c_as_not_z_and_no_v(self):
+        lines = instructions(translate('and r12, r13\nmov r2, r14\nret'))
+        skips = [line.split()[0] for line in lines if re.match(r'j\w+ \.L', line)]
+        self.assertEqual(skips, ['je', 'jne', 'jns'])
+
+    def test_the_borrow_as_a_value_without_touching_the_flags(self):
+        # mov #1, X; bic r2, X after cmp: X = not C = the borrow.
+        lines = instructions(translate('cmp r12, r13\nmov #1, r14\nbic r2, r14\nret'))
+        self.assertEqual(lines[1:], ['movw $0, %dx', 'jnc .Lm2x1', 'movw $1, %dx', '.Lm2x1:', 'ret'])
+
+    def test_bis_between_a_compare_and_its_jump_keeps_the_flags(self):
+        lines = instructions(translate('cmp r12, r13\nbis #1, r14\njeq .L1\nret\n.L1:\nret'))
+        # ... and where no jump follows, costs nothing
+        self.assertEqual(instructions(translate('cmp r12, r13\nbis #1, r14\nret')), ['cmpw %bx, %cx', 'orw $1, %dx', 'ret'])
+        self.assertEqual(lines[:5], ['cmpw %bx, %cx', 'pushf', 'orw $1, %dx', 'popf', 'je .L1'])
+
+
+class Recognised(unittest.TestCase):
+    def test_a_run_of_moves_that_copies_one_block_is_one_rep_movsb(self):
+        # A Str255 passed by value is such a run: from 4(r9) on to 0(r12) on.
+        moves = '\n'.join(f'mov {k + 4}(r9), {k}(r12)' for k in range(0, 18, 2)) + '\nmov.b 22(r9), 18(r12)'
+        lines = instructions(translate(moves + '\nret'))
+        self.assertEqual(lines, ['leaw 4(%si), %ax', 'leaw 0(%bx), %bp', 'pushw %si', 'pushw %di', 'pushw %cx',
+                                 'movw %ax, %si', 'movw %bp, %di', 'movw $19, %cx', 'rep movsb',
+                                 'popw %cx', 'popw %di', 'popw %si', 'ret'])
+
+    def test_runs_that_are_not_one_plain_copy_stay_moves(self):
+        cases = {
+            'too short': [f'mov {k}(r13), {k}(r12)' for k in range(0, 14, 2)],
+            'a gap': [f'mov {k}(r13), {k}(r12)' for k in range(0, 20, 2) if k != 10],
+            # the same block moved by two bytes: a forward byte copy would
+            # read what it has just written
+            'overlapping': [f'mov {k + 2}(r12), {k}(r12)' for k in range(0, 20, 2)],
+        }
+        for what, moves in cases.items():
+            with self.subTest(what):
+                lines = instructions(translate('\n'.join(moves) + '\nret'))
+                self.assertNotIn('rep movsb', lines)
+                self.assertEqual(sum(line.startswith('movw') and '(%' in line.split(',')[-1] for line in lines),
+                                 len(moves))
+
+    def test_a_semicolon_inside_a_string_literal_is_not_a_comment(self):
+        text = translate('ret\n.Lstr:\n\t.asciz "a;b\\";c" ; the comment goes\n\t.ascii "x" ;')
+        self.assertIn('\t.asciz "a;b\\";c"', text.splitlines())
+        self.assertIn('\t.ascii "x"', text.splitlines())
+        self.assertNotIn('comment', text)
+
+
+if __name__ == '__main__':
+    unittest.main()
