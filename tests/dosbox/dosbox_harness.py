@@ -64,9 +64,10 @@ run_dosbox(cases, programs_dir=None, start_datetime=None, extra_drives=None,
                     instructions executed.
 
 build_com(source, name, out_dir=None) -> path of out_dir/name, a .COM
-    program assembled from source (clang -m16, ld.lld at 100h, entry
-    _start), rebuilt only when source is newer; out_dir defaults to the
-    tests' cache, build/cache/dos-helpers.
+    program assembled from source (the C preprocessor, GNU as, which holds
+    a source that says .arch i8086 to the 8086's instructions, ld.lld at
+    100h, entry _start), rebuilt only when source is newer; out_dir defaults
+    to the tests' cache, build/cache/dos-helpers.
 build_scrdump(out_dir) -> path of SCRDUMP.COM, built so from scrdump.S.
     run_dosbox builds it into the cache by itself.
 build_runwith(out_dir) -> path of RUNWITH.COM (runwith.S), the same way:
@@ -300,18 +301,20 @@ def build_com(source, name, out_dir=None):
     newest = max(path.stat().st_mtime for path in [source] + [source.parent / name for name in included])
     if com.exists() and com.stat().st_mtime >= newest:
         return str(com)
-    clang = _need('clang', f'to assemble {source.name}')
+    clang = _need('clang', f'to preprocess {source.name}')
+    gas = _need('as', f'to assemble {source.name} (GNU as, which holds it to .arch i8086)')
     lld = _need('ld.lld', f'to link {source.name}')
     # Parallel test runs (and threads of one) may build at the same moment:
     # each works on its own names and the finished file is moved into place
     # in one step.
     tag = f'{os.getpid()}.{threading.get_ident()}'
+    plain = out_dir / f'{source.stem}.{tag}.s'
     obj = out_dir / f'{source.stem}.{tag}.o'
     tmp = out_dir / f'{com.stem}.{tag}.tmp'
     try:
         for argv in (
-            [clang, '--target=i386-unknown-none', '-m16', '-c',
-             str(source), '-o', str(obj)],
+            [clang, '-E', '-P', '-x', 'assembler-with-cpp', str(source), '-o', str(plain)],
+            [gas, '--32', '--fatal-warnings', str(plain), '-o', str(obj)],
             [lld, '-m', 'elf_i386', '--oformat=binary', '-Ttext=0x100',
              '-e', '_start', str(obj), '-o', str(tmp)],
         ):
@@ -321,7 +324,7 @@ def build_com(source, name, out_dir=None):
                                   f'{done.stdout}{done.stderr}')
         os.replace(tmp, com)
     finally:
-        for leftover in (obj, tmp):
+        for leftover in (plain, obj, tmp):
             if leftover.exists():
                 leftover.unlink()
     return str(com)
