@@ -160,7 +160,6 @@ void HaltFailed(uint8_t status, const char* file, int line) {
 void RunError(uint16_t errorNumber, const char* file, int line) {
     // What standard output already holds goes out before the report; when it is
     // standard output that failed, its pending bytes went with the failed write.
-    uint16_t ignored = 0;
     WriteBuffer(Output);
     Str255 report = Text("Runtime error 000 at ");
     // The three digits of the number, the last one first.
@@ -173,7 +172,13 @@ void RunError(uint16_t errorNumber, const char* file, int line) {
     Append(report, ':');
     Append(report, DecimalText(line));
     Append(report, "\r\n");
-    DosWriteHandle(UnixFailures() ? StandardErrorHandle : StandardOutputHandle, report.chars, report.length, ignored);
+    // A report that standard output cannot take (the drive is not ready, the
+    // disk is full) goes to the screen.
+    uint16_t written = 0;
+    uint16_t handle = UnixFailures() ? StandardErrorHandle : StandardOutputHandle;
+    if (DosWriteHandle(handle, report.chars, report.length, written) != 0 || written < report.length) {
+        if (handle != StandardErrorHandle) DosWriteHandle(StandardErrorHandle, report.chars, report.length, written);
+    }
     DosExit(static_cast<uint8_t>(errorNumber));
 }
 

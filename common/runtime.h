@@ -66,7 +66,9 @@ TextFile& Diagnostics();
 // failures are reported the Unix way.
 [[noreturn]] void HaltFailed(uint8_t status, const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
-// Ends the program with a run-time error report.
+// Ends the program with a run-time error report: on standard output (standard
+// error where failures are reported the Unix way), and on the screen, handle 2,
+// when standard output does not take it whole.
 [[noreturn]] void RunError(uint16_t errorNumber, const char* file, int line);
 
 // Each program's entry source defines its main flow under this name, the

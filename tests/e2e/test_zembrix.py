@@ -18,7 +18,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 import bounded  # noqa: E402
 from clock_shim import clock_env  # noqa: E402
-from suite_texts import HOST_DIR  # noqa: E402
+from suite_texts import HOST_DIR, split_runtime_error  # noqa: E402
 from zembrix_texts import (A_FOLDER, BELL, DEVICE_MEMORY, FIXED_RUNS, FOOTER_PATTERN, HEADER,  # noqa: E402
                            NO_PERMISSION, NOT_A_FOLDER, NOT_FOUND, NOT_MEMORY, NOTICE, READ_FAILED, cannot_read,
                            footer, reference_scan)
@@ -123,14 +123,15 @@ class Destinations(WithImage):
         with open("/dev/full", "wb") as full:
             result = run(["0", "FFFFF"], self.image, stdout=full)
         self.assertEqual(result.returncode, 101)
-        self.assertEqual(result.stderr, HEADER)
+        self.assertEqual(split_runtime_error(result.stderr), (HEADER, 101))
 
     def test_a_closed_standard_output_fails_at_its_first_write(self):
         # The console stream must not take the free descriptor 1 and become
-        # "standard output": the first result fails, and nothing follows.
+        # "standard output": the first result fails, and nothing follows but
+        # the report, which standard output cannot take.
         result = run(["0", "FFFFF"], self.image, stdout=subprocess.DEVNULL, preexec_fn=lambda: os.close(1))
         self.assertEqual(result.returncode, 6)
-        self.assertEqual(result.stderr, HEADER)
+        self.assertEqual(split_runtime_error(result.stderr), (HEADER, 6))
 
 
 class Scans(WithImage):
