@@ -24,13 +24,15 @@ void InitFile(TextFile& stream, uint16_t handle) {
     stream.buffer = stream.own;
 }
 
-// 0 or the error number of the write.
+// 0 or the error number of the write. The bytes stay counted until the
+// request is over: Ctrl-C taken at its start (HaltOnBreak) finds them still
+// waiting, none of them written yet, and writes them once.
 uint16_t WriteBuffer(TextFile& stream) {
     if (stream.used == 0) return 0;
     uint16_t written = 0;
     uint16_t count = stream.used;
-    stream.used = 0;
     uint16_t error = DosWriteHandle(stream.handle, stream.buffer, count, written);
+    stream.used = 0;
     if (error != 0) return error;
     return written < count ? DiskFull : 0;
 }
@@ -180,6 +182,13 @@ void RunError(uint16_t errorNumber, const char* file, int line) {
         if (handle != StandardErrorHandle) DosWriteHandle(StandardErrorHandle, report.chars, report.length, written);
     }
     DosExit(static_cast<uint8_t>(errorNumber));
+}
+
+void HaltOnBreak() {
+    // Whatever standard output holds, the bytes of a write it had begun
+    // included, goes out; the run ends with 255 whatever that write gives.
+    WriteBuffer(Output);
+    DosExit(BreakExitCode);
 }
 
 void RunProgram(void (*program)(), char* outputBuffer, uint16_t outputCapacity, bool unixFailures) {

@@ -71,6 +71,12 @@ TextFile& Diagnostics();
 // when standard output does not take it whole.
 [[noreturn]] void RunError(uint16_t errorNumber, const char* file, int line);
 
+// Ctrl-C or Ctrl-Break, as the platform learns of it at the start of a
+// request: standard output's waiting bytes are written (once, even when the
+// request was that very write), then the program ends with exit code 255.
+constexpr uint8_t BreakExitCode = 255;
+[[noreturn]] void HaltOnBreak();
+
 // Each program's entry source defines its main flow under this name, the
 // program's MS-DOS name (the dos start-up's refusals begin with it) and its
 // version (the Linux build's --version).

@@ -11,6 +11,7 @@ uint8_t FarByte(uint16_t segment, uint16_t offset);
 extern volatile uint16_t CriticalErrorCode;
 extern volatile uint8_t CriticalErrorPending;
 [[noreturn]] void DosStart();
+[[noreturn]] void CtrlBreak();
 }
 
 namespace {
@@ -46,4 +47,9 @@ uint8_t EnvironmentByte(uint16_t offset) {
 
 void DosStart() {
     RunProgram(ProgramMain);
+}
+
+// The start-up's Ctrl-C handler comes here.
+void CtrlBreak() {
+    HaltOnBreak();
 }

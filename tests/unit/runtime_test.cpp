@@ -62,6 +62,24 @@ TEST(OutputCheck, AReportStandardOutputCannotTakeGoesToHandle2) {
     }
 }
 
+// Ctrl-C at the start of each request in turn: what standard output holds is
+// written, that of a write the key came at included, once, and the run ends
+// with 255. Request 1 asks what standard output is; request 1 + w is the w-th
+// write of 128 bytes, the last one the run's end.
+TEST(CtrlC, WritesWhatStandardOutputHoldsOnceAndEndsWith255) {
+    FakeMachine file;
+    file.standardOutputInfo = 0x0002;
+    const FakeMachine whole = RunFlow(TwoHundredLines, file);
+    ASSERT_EQ(whole.requests.size(), 21u);
+    for (int k = 1; k <= 21; ++k) {
+        FakeMachine machine = file;
+        machine.breakAtRequest = k;
+        machine = RunFlow(TwoHundredLines, machine);
+        EXPECT_EQ(machine.exitCode, 255) << k;
+        EXPECT_EQ(machine.output, whole.output.substr(0, static_cast<size_t>(128 * (k - 1)))) << k;
+    }
+}
+
 int FailingLine;
 
 void WriteTwoLines() {
