@@ -39,10 +39,12 @@ uint8_t ProgramPrefixByte(uint16_t offset) {
     return FarByte(OwnSegment(), offset);
 }
 
+// Segment 0 in the prefix means the program was given no environment (a
+// loader may start it so): an empty block, not the interrupt vectors there.
 uint8_t EnvironmentByte(uint16_t offset) {
     uint16_t segment = static_cast<uint16_t>(ProgramPrefixByte(EnvironmentSegmentOffset) |
                                              ProgramPrefixByte(EnvironmentSegmentOffset + 1) << 8);
-    return FarByte(segment, offset);
+    return segment == 0 ? 0 : FarByte(segment, offset);
 }
 
 void DosStart() {
