@@ -75,6 +75,11 @@ build_runwith(out_dir) -> path of RUNWITH.COM (runwith.S), the same way:
     standard output closed (/C) or on FILE opened for reading only (/R:FILE)
     and ends with its exit code; 254 and a line on the screen when RUNWITH
     itself fails.
+RAISE.COM (raise.S), in C:\BIN beside it: RAISE [/V:MAJOR,MINOR]
+    [/F:FUNCTION[,BX]] [/C:K | /E:K,AX,DI] [/Z] D:\PATH\PROG.COM [tail] runs
+    the program under a model of MS-DOS's Ctrl-C (INT 23h) and critical
+    errors (INT 24h) at its K-th request, or with no environment (/Z); its
+    source says how.
 
 FAT images (Debian's dosfstools and mtools)
 -------------------------------------------
@@ -93,7 +98,7 @@ finished).  Set KEEP_DOSBOX_TMP=1 to keep the scratch folders for a look.
 
 What the DOS side sees
 ----------------------
-C:\\BIN holds the programs, SCRDUMP.COM and RUNWITH.COM, C:\\OUT the
+C:\\BIN holds the programs, SCRDUMP.COM, RUNWITH.COM and RAISE.COM, C:\\OUT the
 results, C:\\HARNESS the generated batch files.  The environment is COMSPEC,
 BLASTER and PATH=Z:\\;C:\\BIN plus the case's own variables.  Before every
 case a tiny program exits with 0, because internal commands (ECHO, SET, an
@@ -141,8 +146,9 @@ from clock_shim import clock_env  # noqa: E402
 
 SCRDUMP_SOURCE = HERE / 'scrdump.S'
 RUNWITH_SOURCE = HERE / 'runwith.S'
+RAISE_SOURCE = HERE / 'raise.S'
 # The small DOS programs every run gets in C:\BIN, by name.
-HELPERS = {'SCRDUMP.COM': SCRDUMP_SOURCE, 'RUNWITH.COM': RUNWITH_SOURCE}
+HELPERS = {'SCRDUMP.COM': SCRDUMP_SOURCE, 'RUNWITH.COM': RUNWITH_SOURCE, 'RAISE.COM': RAISE_SOURCE}
 # Runs may come from several threads at once; the builds they share (the
 # helpers, the clock shim) are made by one at a time.
 _BUILD_LOCK = threading.Lock()
