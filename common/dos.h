@@ -88,6 +88,8 @@ Str255 EnvironmentValue(Str255 name);
 uint16_t DosRemoveDirectory(const Str255& path);
 // Selects the drive first when the path starts with a letter and a colon
 // (15 when the drive cannot be selected); a drive alone changes nothing more.
+// When the directory is refused after the drive was switched, the drive that
+// was current before is selected again.
 uint16_t DosChangeDirectory(const Str255& path);
 
 // Handle requests used by the run time's text streams.

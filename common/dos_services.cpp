@@ -26,6 +26,20 @@ uint16_t PathRequest(uint8_t function, const AsciizPath& path) {
     return (regs.Flags & CarryFlag) ? regs.AX : 0;
 }
 
+void SelectDrive(uint8_t drive) {
+    DosRegisters regs = ZeroRegisters();
+    regs.AX = 0x0E00;
+    regs.DX = drive;
+    DosCall(regs);
+}
+
+uint8_t CurrentDrive() {
+    DosRegisters regs = ZeroRegisters();
+    regs.AX = 0x1900;
+    DosCall(regs);
+    return LowByte(regs.AX);
+}
+
 }  // namespace
 
 DosDate DosGetDate() {
@@ -94,21 +108,19 @@ uint16_t DosRemoveDirectory(const Str255& path) {
 uint16_t DosChangeDirectory(const Str255& path) {
     AsciizPath asciiz = MakeAsciiz(path);
     if (asciiz.chars[0] == '\0') return 0;
-    if (asciiz.chars[1] == ':') {
-        // Bit 5 cleared upper-cases a letter; the 8-bit wrap makes any other
-        // character a drive number that simply fails to select.
-        uint8_t drive = static_cast<uint8_t>((static_cast<uint8_t>(asciiz.chars[0]) & 0xDF) - 'A');
-        DosRegisters regs = ZeroRegisters();
-        regs.AX = 0x0E00;
-        regs.DX = drive;
-        DosCall(regs);
-        regs = ZeroRegisters();
-        regs.AX = 0x1900;
-        DosCall(regs);
-        if (LowByte(regs.AX) != drive) return DriveNotSelected;
-        if (asciiz.chars[2] == '\0') return 0;
-    }
-    return PathRequest(0x3B, asciiz);
+    if (asciiz.chars[1] != ':') return PathRequest(0x3B, asciiz);
+    // Bit 5 cleared upper-cases a letter; the 8-bit wrap makes any other
+    // character a drive number that simply fails to select.
+    uint8_t drive = static_cast<uint8_t>((static_cast<uint8_t>(asciiz.chars[0]) & 0xDF) - 'A');
+    uint8_t before = CurrentDrive();
+    SelectDrive(drive);
+    if (CurrentDrive() != drive) return DriveNotSelected;
+    if (asciiz.chars[2] == '\0') return 0;
+    uint16_t error = PathRequest(0x3B, asciiz);
+    // A drive that took the switch but not the directory (no such directory,
+    // a drive not ready) is left again: the run changes all or nothing.
+    if (error != 0 && drive != before) SelectDrive(before);
+    return error;
 }
 
 uint16_t DosCreateFile(const char* asciizName, uint16_t& handle) {

@@ -24,13 +24,15 @@ void InitFile(TextFile& stream, uint16_t handle) {
     stream.buffer = stream.own;
 }
 
-// 0 or the error number of the write.
+// 0 or the error number of the write. The bytes stay counted until the
+// request is over: Ctrl-C taken at its start (HaltOnBreak) finds them still
+// waiting, none of them written yet, and writes them once.
 uint16_t WriteBuffer(TextFile& stream) {
     if (stream.used == 0) return 0;
     uint16_t written = 0;
     uint16_t count = stream.used;
-    stream.used = 0;
     uint16_t error = DosWriteHandle(stream.handle, stream.buffer, count, written);
+    stream.used = 0;
     if (error != 0) return error;
     return written < count ? DiskFull : 0;
 }
@@ -160,7 +162,6 @@ void HaltFailed(uint8_t status, const char* file, int line) {
 void RunError(uint16_t errorNumber, const char* file, int line) {
     // What standard output already holds goes out before the report; when it is
     // standard output that failed, its pending bytes went with the failed write.
-    uint16_t ignored = 0;
     WriteBuffer(Output);
     Str255 report = Text("Runtime error 000 at ");
     // The three digits of the number, the last one first.
@@ -173,8 +174,21 @@ void RunError(uint16_t errorNumber, const char* file, int line) {
     Append(report, ':');
     Append(report, DecimalText(line));
     Append(report, "\r\n");
-    DosWriteHandle(UnixFailures() ? StandardErrorHandle : StandardOutputHandle, report.chars, report.length, ignored);
+    // A report that standard output cannot take (the drive is not ready, the
+    // disk is full) goes to the screen.
+    uint16_t written = 0;
+    uint16_t handle = UnixFailures() ? StandardErrorHandle : StandardOutputHandle;
+    if (DosWriteHandle(handle, report.chars, report.length, written) != 0 || written < report.length) {
+        if (handle != StandardErrorHandle) DosWriteHandle(StandardErrorHandle, report.chars, report.length, written);
+    }
     DosExit(static_cast<uint8_t>(errorNumber));
+}
+
+void HaltOnBreak() {
+    // Whatever standard output holds, the bytes of a write it had begun
+    // included, goes out; the run ends with 255 whatever that write gives.
+    WriteBuffer(Output);
+    DosExit(BreakExitCode);
 }
 
 void RunProgram(void (*program)(), char* outputBuffer, uint16_t outputCapacity, bool unixFailures) {

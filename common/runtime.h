@@ -66,8 +66,16 @@ TextFile& Diagnostics();
 // failures are reported the Unix way.
 [[noreturn]] void HaltFailed(uint8_t status, const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
-// Ends the program with a run-time error report.
+// Ends the program with a run-time error report: on standard output (standard
+// error where failures are reported the Unix way), and on the screen, handle 2,
+// when standard output does not take it whole.
 [[noreturn]] void RunError(uint16_t errorNumber, const char* file, int line);
+
+// Ctrl-C or Ctrl-Break, as the platform learns of it at the start of a
+// request: standard output's waiting bytes are written (once, even when the
+// request was that very write), then the program ends with exit code 255.
+constexpr uint8_t BreakExitCode = 255;
+[[noreturn]] void HaltOnBreak();
 
 // Each program's entry source defines its main flow under this name, the
 // program's MS-DOS name (the dos start-up's refusals begin with it) and its

@@ -7,8 +7,8 @@ namespace {
 [[noreturn]] void ShowHelp() { ShowDirectoryCommandHelp(MossirkCommand); }
 
 // MS-DOS keeps the current drive and directory for the whole system, so the
-// change outlasts the program: that is its whole purpose. A drive switched by
-// a leading letter stays switched even when the directory is refused.
+// change outlasts the program: that is its whole purpose. A refused change
+// leaves both as they were, the drive a leading letter switched included.
 void ChangeDirectoryAndReport(Str255 name) { OperateAndReport(MossirkCommand, name); }
 
 }  // namespace

@@ -93,6 +93,20 @@ HOST_FAULT_TIME = datetime.datetime(2003, 12, 11, 14, 5, 9)
 DOS_FAULT_TIME = datetime.datetime(2001, 2, 3, 12, 0, 0)
 
 
+# A run-time error report, "Runtime error NNN at FILE:LINE": the place is the
+# failing statement's, which the tests do not pin down.
+RUNTIME_ERROR = re.compile(rb"Runtime error (\d{3}) at [A-Za-z0-9_/.]+:\d+\r\n")
+
+
+def split_runtime_error(text: bytes):
+    """(text before a closing run-time error report, the report's number), or
+    (text, None) when it does not end with one."""
+    lines_of = text.split(b"\r\n")
+    last = lines_of[-2] + b"\r\n" if len(lines_of) > 1 and lines_of[-1] == b"" else b""
+    found = RUNTIME_ERROR.fullmatch(last)
+    return (text[:-len(last)], int(found.group(1))) if found else (text, None)
+
+
 class HostFault(NamedTuple):
     """A run of the Linux build's output fault table."""
     args: list

@@ -40,6 +40,10 @@ void Zembrix() {
     }
     ScanMemory(HexValue(StartAddressText), HexValue(EndAddressText), MinimumLength, MaxWordLength, ScandinavianMode,
                ShowOffsets);
+    // Every result is in its file before the console says so, and before a
+    // Ctrl-C that MS-DOS notices only at the console's next write (BREAK OFF)
+    // can end the run.
+    Flush(Output);
     if (!BatchMode) WriteClosingMessages(StartSeconds);
     EndRun();
 }

@@ -11,6 +11,7 @@ uint8_t FarByte(uint16_t segment, uint16_t offset);
 extern volatile uint16_t CriticalErrorCode;
 extern volatile uint8_t CriticalErrorPending;
 [[noreturn]] void DosStart();
+[[noreturn]] void CtrlBreak();
 }
 
 namespace {
@@ -38,12 +39,19 @@ uint8_t ProgramPrefixByte(uint16_t offset) {
     return FarByte(OwnSegment(), offset);
 }
 
+// Segment 0 in the prefix means the program was given no environment (a
+// loader may start it so): an empty block, not the interrupt vectors there.
 uint8_t EnvironmentByte(uint16_t offset) {
     uint16_t segment = static_cast<uint16_t>(ProgramPrefixByte(EnvironmentSegmentOffset) |
                                              ProgramPrefixByte(EnvironmentSegmentOffset + 1) << 8);
-    return FarByte(segment, offset);
+    return segment == 0 ? 0 : FarByte(segment, offset);
 }
 
 void DosStart() {
     RunProgram(ProgramMain);
+}
+
+// The start-up's Ctrl-C handler comes here.
+void CtrlBreak() {
+    HaltOnBreak();
 }

@@ -57,7 +57,7 @@ _start:
     jb 2f
     movb $1, FailAllowed
 2:
-    movw $0x2523, %ax               # Ctrl-C / Ctrl-Break: end with exit code 255
+    movw $0x2523, %ax               # Ctrl-C / Ctrl-Break: flush, end with exit code 255
     movw $CtrlBreakHandler, %dx
     int $0x21
     movw $0x2524, %ax               # critical errors: fail the request, never prompt
@@ -91,9 +91,16 @@ WriteToStandardError:
     int $0x21
     ret
 
+# MS-DOS calls it on the program's stack, with the registers of the request
+# during which it saw the key: the compiled code gets its segment and the
+# direction it needs, and ends the run there (HaltOnBreak: standard output's
+# waiting bytes first, then exit code 255).
 CtrlBreakHandler:
-    movw $0x4CFF, %ax
-    int $0x21
+    movw %cs, %ax
+    movw %ax, %ds
+    movw %ax, %es
+    cld
+    call CtrlBreak                  # never returns
 
 # The failed request reports 150 plus the critical-error code (DI's low byte)
 # instead of MS-DOS's generic error. Where MS-DOS allows it (3.10 or later,

@@ -11,6 +11,7 @@
 #include "dos_errors.h"
 #include "face.h"
 #include "posix_services.h"
+#include "runtime.h"
 
 namespace {
 
@@ -58,9 +59,19 @@ void ChangeDirectory(DosRegisters& regs, const char* path) {
     if (result == 0) ReportDirectoryEntered(linuxPath);
 }
 
+// A Ctrl-C reaches the program at the start of a request, before it does
+// anything, as MS-DOS hands it over (with BREAK ON): the run time then writes
+// standard output's bytes, that request's own among them, and ends the run.
+void TakeInterrupt() {
+    if (!InterruptPending) return;
+    InterruptPending = 0;
+    HaltOnBreak();
+}
+
 }  // namespace
 
 void DosCall(DosRegisters& regs) {
+    TakeInterrupt();
     regs.Flags = 0;
     switch (regs.AX >> 8) {
     case 0x0E: regs.AX = static_cast<uint16_t>(0x0E00 | DriveCount); break;  // selecting changes nothing
@@ -76,6 +87,7 @@ void DosCall(DosRegisters& regs) {
 }
 
 void DosCallWithBuffer(DosRegisters& regs, const void* buffer) {
+    TakeInterrupt();
     regs.Flags = 0;
     const char* name = static_cast<const char*>(buffer);
     switch (regs.AX >> 8) {

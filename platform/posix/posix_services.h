@@ -5,7 +5,12 @@
 // linear_memory.cpp (real-mode memory). Each fills the register record as
 // MS-DOS would, carry and error code included.
 #pragma once
+#include <signal.h>
+
 #include "dos.h"
+
+// Set by SIGINT (program_start.cpp); the request dispatch takes it.
+extern volatile sig_atomic_t InterruptPending;
 
 // A failed request, as MS-DOS reports one: carry set, the error code in AX.
 // Here, below the dispatch (dos_calls.cpp), so that the services it

@@ -13,10 +13,12 @@
 #include "dos.h"
 #include "exit_status.h"
 #include "face.h"
+#include "posix_services.h"
 #include "runtime.h"
 
 bool LinuxFace = true;
 bool ConsoleOnStandardOutput = false;
+volatile sig_atomic_t InterruptPending = 0;
 
 extern char** environ;
 
@@ -103,7 +105,13 @@ void BuildEnvironmentBlock() {
     EnvironmentBlock[used] = 0;
 }
 
-[[noreturn]] void OnInterrupt(int) { _exit(255); }
+// Ctrl-C is taken as MS-DOS takes it, at the start of the next request
+// (dos_calls.cpp), where the run time can still write what standard output
+// holds; a second one before that ends the run at once.
+void OnInterrupt(int) {
+    if (InterruptPending) _exit(BreakExitCode);
+    InterruptPending = 1;
+}
 
 }  // namespace
 

@@ -64,9 +64,10 @@ run_dosbox(cases, programs_dir=None, start_datetime=None, extra_drives=None,
                     instructions executed.
 
 build_com(source, name, out_dir=None) -> path of out_dir/name, a .COM
-    program assembled from source (clang -m16, ld.lld at 100h, entry
-    _start), rebuilt only when source is newer; out_dir defaults to the
-    tests' cache, build/cache/dos-helpers.
+    program assembled from source (the C preprocessor, GNU as, which holds
+    a source that says .arch i8086 to the 8086's instructions, ld.lld at
+    100h, entry _start), rebuilt only when source is newer; out_dir defaults
+    to the tests' cache, build/cache/dos-helpers.
 build_scrdump(out_dir) -> path of SCRDUMP.COM, built so from scrdump.S.
     run_dosbox builds it into the cache by itself.
 build_runwith(out_dir) -> path of RUNWITH.COM (runwith.S), the same way:
@@ -74,6 +75,11 @@ build_runwith(out_dir) -> path of RUNWITH.COM (runwith.S), the same way:
     standard output closed (/C) or on FILE opened for reading only (/R:FILE)
     and ends with its exit code; 254 and a line on the screen when RUNWITH
     itself fails.
+RAISE.COM (raise.S), in C:\BIN beside it: RAISE [/V:MAJOR,MINOR]
+    [/F:FUNCTION[,BX]] [/C:K | /E:K,AX,DI] [/Z] D:\PATH\PROG.COM [tail] runs
+    the program under a model of MS-DOS's Ctrl-C (INT 23h) and critical
+    errors (INT 24h) at its K-th request, or with no environment (/Z); its
+    source says how.
 
 FAT images (Debian's dosfstools and mtools)
 -------------------------------------------
@@ -92,7 +98,7 @@ finished).  Set KEEP_DOSBOX_TMP=1 to keep the scratch folders for a look.
 
 What the DOS side sees
 ----------------------
-C:\\BIN holds the programs, SCRDUMP.COM and RUNWITH.COM, C:\\OUT the
+C:\\BIN holds the programs, SCRDUMP.COM, RUNWITH.COM and RAISE.COM, C:\\OUT the
 results, C:\\HARNESS the generated batch files.  The environment is COMSPEC,
 BLASTER and PATH=Z:\\;C:\\BIN plus the case's own variables.  Before every
 case a tiny program exits with 0, because internal commands (ECHO, SET, an
@@ -140,8 +146,9 @@ from clock_shim import clock_env  # noqa: E402
 
 SCRDUMP_SOURCE = HERE / 'scrdump.S'
 RUNWITH_SOURCE = HERE / 'runwith.S'
+RAISE_SOURCE = HERE / 'raise.S'
 # The small DOS programs every run gets in C:\BIN, by name.
-HELPERS = {'SCRDUMP.COM': SCRDUMP_SOURCE, 'RUNWITH.COM': RUNWITH_SOURCE}
+HELPERS = {'SCRDUMP.COM': SCRDUMP_SOURCE, 'RUNWITH.COM': RUNWITH_SOURCE, 'RAISE.COM': RAISE_SOURCE}
 # Runs may come from several threads at once; the builds they share (the
 # helpers, the clock shim) are made by one at a time.
 _BUILD_LOCK = threading.Lock()
@@ -300,18 +307,20 @@ def build_com(source, name, out_dir=None):
     newest = max(path.stat().st_mtime for path in [source] + [source.parent / name for name in included])
     if com.exists() and com.stat().st_mtime >= newest:
         return str(com)
-    clang = _need('clang', f'to assemble {source.name}')
+    clang = _need('clang', f'to preprocess {source.name}')
+    gas = _need('as', f'to assemble {source.name} (GNU as, which holds it to .arch i8086)')
     lld = _need('ld.lld', f'to link {source.name}')
     # Parallel test runs (and threads of one) may build at the same moment:
     # each works on its own names and the finished file is moved into place
     # in one step.
     tag = f'{os.getpid()}.{threading.get_ident()}'
+    plain = out_dir / f'{source.stem}.{tag}.s'
     obj = out_dir / f'{source.stem}.{tag}.o'
     tmp = out_dir / f'{com.stem}.{tag}.tmp'
     try:
         for argv in (
-            [clang, '--target=i386-unknown-none', '-m16', '-c',
-             str(source), '-o', str(obj)],
+            [clang, '-E', '-P', '-x', 'assembler-with-cpp', str(source), '-o', str(plain)],
+            [gas, '--32', '--fatal-warnings', str(plain), '-o', str(obj)],
             [lld, '-m', 'elf_i386', '--oformat=binary', '-Ttext=0x100',
              '-e', '_start', str(obj), '-o', str(tmp)],
         ):
@@ -321,7 +330,7 @@ def build_com(source, name, out_dir=None):
                                   f'{done.stdout}{done.stderr}')
         os.replace(tmp, com)
     finally:
-        for leftover in (obj, tmp):
+        for leftover in (plain, obj, tmp):
             if leftover.exists():
                 leftover.unlink()
     return str(com)

@@ -30,6 +30,7 @@
 #include "start_program.inc"
 
         .code16
+        .arch   i8086
         .text
         .globl  _start
 

@@ -15,6 +15,7 @@
 # 8086 instructions only, so it runs under any CPU setting.
 
         .code16
+        .arch   i8086
         .text
         .globl  _start
 _start:

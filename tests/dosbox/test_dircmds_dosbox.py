@@ -47,6 +47,7 @@ class OneSession(unittest.TestCase):
             DosCase("drive_alone", "MOSSIRK d:", after=["cd"]),
             DosCase("drive_and_missing_path", "MOSSIRK D:\\NOWHERE", after=["cd"]),
             DosCase("no_such_drive", "MOSSIRK Q:\\SUB", after=["cd"]),
+            DosCase("drive_with_nothing", "MOSSIRK A:\\SUB", after=["cd"]),
             DosCase("empty_name", 'MOSSIRK ""', after=["cd"]),
             DosCase("mossirk_slash_question", "MOSSIRK /?", after=["cd"]),
             DosCase("mossirk_blanks", 'MOSSIRK "My dir"', after=["cd"]),
@@ -93,9 +94,11 @@ class OneSession(unittest.TestCase):
         self.check("into_sub", changed("SUB"), b"C:\\SUB\r\n")
         self.check("drive_and_directory", changed("D:\\SUB"), b"D:\\SUB\r\n")
         self.check("drive_alone", changed("D:"), b"D:\\\r\n")
-        # The directory is refused but the drive has been switched already.
-        self.check("drive_and_missing_path", not_changed("D:\\NOWHERE"), b"D:\\\r\n")
+        # The directory is refused after the drive was switched: C: is current again.
+        self.check("drive_and_missing_path", not_changed("D:\\NOWHERE"), b"C:\\\r\n")
         self.check("no_such_drive", not_changed("Q:\\SUB"), b"C:\\\r\n")
+        # DOSBox lets A: be selected with nothing mounted there; the directory then fails.
+        self.check("drive_with_nothing", not_changed("A:\\SUB"), b"C:\\\r\n")
         self.check("empty_name", changed(""), b"C:\\\r\n")
         self.check("mossirk_slash_question", not_changed("/?"), b"C:\\\r\n")
 

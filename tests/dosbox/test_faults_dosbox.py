@@ -5,8 +5,8 @@ texts module's PROGRAM_TEXTS entry gives with what each path writes and how
 to see what a run left behind (dos_faults and dos_trace, see suite_texts).
 
 The run time ends a program at the first output statement that fails, with
-"Runtime error NNN at FILE:LINE" on standard output (which cannot take it: it is
-the handle that failed) and NNN as the exit code: 101 for a full disk or a short
+"Runtime error NNN at FILE:LINE" on the screen (standard output, the handle that
+failed, cannot take it, so it goes to handle 2) and NNN as the exit code: 101 for a full disk or a short
 write, else the MS-DOS error. What the program would have done after that
 statement never happens. Output to a file goes to DOS 128 bytes at a time (or
 all of it at the end, when there is less), and every run here hands DOS its
@@ -34,7 +34,8 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 from dosbox_harness import (DosCase, fat_file_size, fat_image_faults, fat_image_with_room,  # noqa: E402
                             read_fat_file, run_dosbox, set_fat_file_size)
 from suite_programs import PROGRAMS  # noqa: E402
-from suite_texts import DOS_DIR, DOS_FAULT_TIME, DosFault, DosTrace  # noqa: E402
+from suite_texts import (DOS_DIR, DOS_FAULT_TIME, RUNTIME_ERROR, DosFault, DosTrace, lines,  # noqa: E402
+                         split_runtime_error)
 
 START = f"{DOS_FAULT_TIME:%Y-%m-%d %H:%M:%S}"
 
@@ -146,13 +147,25 @@ class OutputFaults(unittest.TestCase):
     def expected_exit(self, name, room, code):
         return 0 if len(self.output(name)) <= room else code
 
-    def expected_screen(self, name, result, failed):
-        """What the path has written to the screen (CON) before the failure."""
+    def check_screen(self, name, result, code):
+        """What the path has written to the screen (CON), and after a failure
+        the run-time error report that standard output could not take."""
         fault = PATHS[name].fault
-        shown = fault.screen_failed if failed and fault.screen_failed is not None else fault.screen
+        shown = fault.screen_failed if code and fault.screen_failed is not None else fault.screen
+        unfaulted = self.handles[name]  # where the machine decides: its messages come first
+        if not code:
+            self.assertEqual(result.screen, unfaulted.screen if shown is None else result.screen_after(shown).lines)
+            return
+        reports = [row for row, line in enumerate(result.screen) if RUNTIME_ERROR.fullmatch(lines(line))]
+        self.assertEqual(len(reports), 1, result.screen)
+        row = reports[0]
+        self.assertEqual(split_runtime_error(lines(result.screen[row])), (b"", code))
         if shown is None:
-            return self.handles[name].screen  # the unfaulted run's: its messages come first
-        return result.screen_after(shown).lines
+            self.assertEqual(row, unfaulted.cursor[0])
+            self.assertEqual(result.screen[:row] + result.screen[row + 1:],
+                             unfaulted.screen[:row] + unfaulted.screen[row + 1:])
+        else:
+            self.assertEqual(result.screen, result.screen_after(shown + lines(result.screen[row])).lines)
 
     def check_traces(self, name, result):
         """A run that failed, or one with nothing to do, has left everything as it was."""
@@ -183,7 +196,7 @@ class OutputFaults(unittest.TestCase):
                 # to the same full disk.
                 written = self.output(name)[:room]
                 self.assertEqual(read_fat_file(image, "PART.TXT"), start + written)
-                self.assertEqual(result.screen, self.expected_screen(name, result, exit_code != 0))
+                self.check_screen(name, result, exit_code)
                 self.check_traces(name, result)
                 # A DOSBox 0.74 difference: a write that starts with no room left
                 # still adds one byte to the size the directory records, with no
@@ -209,7 +222,7 @@ class OutputFaults(unittest.TestCase):
                     self.check_traces(name, result)
                     # Not a byte went into the file open for reading.
                     self.assertEqual(result.after[-1], RO_TEXT)
-                    self.assertEqual(result.screen, self.expected_screen(name, result, exit_code != 0))
+                    self.check_screen(name, result, exit_code)
 
     def test_the_launcher(self):
         # Without an option it changes nothing: the tail and the exit code go through.

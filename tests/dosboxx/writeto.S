@@ -22,6 +22,7 @@
 #include "../dosbox/start_program.inc"
 
         .code16
+        .arch   i8086
         .text
         .globl  _start
 _start:

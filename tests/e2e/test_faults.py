@@ -6,7 +6,8 @@ programs.list, each with the runs its texts module's PROGRAM_TEXTS entry gives
 
 The first failed write ends the run with its run-time error as the exit code
 (101 disk full or short write, 6 invalid handle, 5 access denied, 29 write
-fault); the report itself cannot get out either. Standard output reaches a
+fault); the report, which standard output cannot take either, comes last on
+standard error (in the DOS face as on MS-DOS's screen). Standard output reaches a
 character device after every statement and a file or pipe 128 bytes at a time,
 and that decides what the console (ZEMBRIX's standard error) holds when the run
 ends and whether FENDRAK got as far as removing its directory: it never does,
@@ -26,7 +27,7 @@ import bounded  # noqa: E402
 from clock_privilege import without_sys_time  # noqa: E402
 from clock_shim import clock_env  # noqa: E402
 from suite_programs import PROGRAMS  # noqa: E402
-from suite_texts import HOST_DIR, HOST_FAULT_TIME  # noqa: E402
+from suite_texts import HOST_DIR, HOST_FAULT_TIME, split_runtime_error  # noqa: E402
 
 TIMEOUT = 20
 PAGE = os.sysconf("SC_PAGE_SIZE")
@@ -163,8 +164,12 @@ class OutputFaults(unittest.TestCase):
         if fault.device and run.console_device is not None:
             failed = run.console_device
         self.assertEqual(reached, run.out[:fault.free])
-        self.assertEqual(console, run.console if fits else failed)
         self.assertEqual(code, 0 if fits else fault.code)
+        if fits:
+            self.assertEqual(console, run.console)
+        else:
+            # The report standard output cannot take comes last on standard error.
+            self.assertEqual(split_runtime_error(console), (failed, fault.code))
         if run.keeps and not fits:
             self.assertTrue((folder / run.keeps).is_dir(), "removed after the failed write")
 

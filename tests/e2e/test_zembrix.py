@@ -9,16 +9,18 @@ import os
 import pty
 import random
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 import bounded  # noqa: E402
 from clock_shim import clock_env  # noqa: E402
-from suite_texts import HOST_DIR  # noqa: E402
+from suite_texts import HOST_DIR, split_runtime_error  # noqa: E402
 from zembrix_texts import (A_FOLDER, BELL, DEVICE_MEMORY, FIXED_RUNS, FOOTER_PATTERN, HEADER,  # noqa: E402
                            NO_PERMISSION, NOT_A_FOLDER, NOT_FOUND, NOT_MEMORY, NOTICE, READ_FAILED, cannot_read,
                            footer, reference_scan)
@@ -123,14 +125,45 @@ class Destinations(WithImage):
         with open("/dev/full", "wb") as full:
             result = run(["0", "FFFFF"], self.image, stdout=full)
         self.assertEqual(result.returncode, 101)
-        self.assertEqual(result.stderr, HEADER)
+        self.assertEqual(split_runtime_error(result.stderr), (HEADER, 101))
 
     def test_a_closed_standard_output_fails_at_its_first_write(self):
         # The console stream must not take the free descriptor 1 and become
-        # "standard output": the first result fails, and nothing follows.
+        # "standard output": the first result fails, and nothing follows but
+        # the report, which standard output cannot take.
         result = run(["0", "FFFFF"], self.image, stdout=subprocess.DEVNULL, preexec_fn=lambda: os.close(1))
         self.assertEqual(result.returncode, 6)
-        self.assertEqual(result.stderr, HEADER)
+        self.assertEqual(split_runtime_error(result.stderr), (HEADER, 6))
+
+
+class CtrlC(unittest.TestCase):
+    def test_ctrl_c_writes_what_standard_output_holds_once_and_ends_with_255(self):
+        # Results to a pipe nobody reads yet: the program is blocked in a write
+        # when SIGINT comes. It is taken at the start of the next request, as
+        # MS-DOS takes Ctrl-C, so the write under way goes on to its end and
+        # the buffer gathered after it is written once more before the run
+        # ends: 128 bytes, then whole runs of 32 KiB, each of them once.
+        with tempfile.TemporaryDirectory() as folder:
+            image = Path(folder) / "words.img"
+            image.write_bytes(b"wordword\0" * (0x100000 // 9))
+            args = ["/b", "/o", "0", "FFFFF"]
+            whole = run(args, image).stdout
+            environment = dict(os.environ, ZEMBRIX_MEMORY=str(image))
+            proc = bounded.start([str(ZEMBRIX), *args], env=environment, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE)
+            try:
+                stat = Path(f"/proc/{proc.pid}/stat")
+                deadline = time.monotonic() + 20
+                while stat.read_text().rsplit(")", 1)[1].split()[0] != "S" and time.monotonic() < deadline:
+                    time.sleep(0.01)
+                os.kill(proc.pid, signal.SIGINT)
+            finally:
+                out, err = bounded.finish(proc, 30)
+        self.assertEqual(proc.returncode, 255)
+        self.assertEqual(err, b"")
+        self.assertEqual(out, whole[:len(out)])
+        self.assertGreater(len(out), 0x10000)
+        self.assertEqual((len(out) - 128) % 0x8000, 0)
 
 
 class Scans(WithImage):

@@ -64,10 +64,18 @@ uint16_t Answer(const std::map<std::string, uint16_t>& answers, const std::strin
     return found == answers.end() ? 0 : found->second;
 }
 
+// Every request is logged; the one chosen for Ctrl-C ends the run through
+// the run time, as the dos platform's INT 23h handler does.
+void Request(FakeMachine& m, const DosRegisters& regs) {
+    m.requests.push_back(static_cast<uint16_t>((regs.AX & 0xFF00) | LowByte(regs.BX)));
+    if (static_cast<int>(m.requests.size()) == m.breakAtRequest) HaltOnBreak();
+}
+
 }  // namespace
 
 void DosCall(DosRegisters& regs) {
     FakeMachine& m = *Machine;
+    Request(m, regs);
     regs.Flags = 0;
     switch (regs.AX >> 8) {
     case 0x0E: {
@@ -116,6 +124,7 @@ void DosCall(DosRegisters& regs) {
 void DosCallWithBuffer(DosRegisters& regs, const void* buffer) {
     FakeMachine& m = *Machine;
     const char* chars = static_cast<const char*>(buffer);
+    Request(m, regs);
     regs.Flags = 0;
     uint16_t error = 0;
     switch (regs.AX >> 8) {

@@ -30,6 +30,8 @@ struct FakeMachine {
     std::vector<int> drives = {0, 1, 2};   // drive numbers that can be selected
     int currentDrive = 2;
     bool unixFailures = false;             // the run reports failure the Unix way
+    int breakAtRequest = 0;                // Ctrl-C at the start of this request (1 the first), before
+                                           // anything of it is done, as MS-DOS hands it over; 0: never
 
     // What the program did.
     std::string output;                    // bytes written to handle 1
@@ -46,6 +48,7 @@ struct FakeMachine {
     int setDateRequests = 0;
     int exitCode = -1;
     int writeCalls = 0;                    // write requests on handle 1
+    std::vector<uint16_t> requests;        // AH << 8 | BL of every request, in order
 };
 
 // Runs `program` as the platform start-up does, on `machine`, until it ends.

@@ -113,7 +113,9 @@ TEST(Mossirk, SwitchesDriveAndDirectoryByTheDriveRule) {
         {" d:", {3}, {}, 0, 3, changed, "D:"},                                     // drive alone
         {" D:", {3}, {}, 0, 3, changed, "D:"},
         {" d:\\sub", {3}, {"d:\\sub"}, 0, 3, changed, "D:\\SUB"},                  // whole path to 3Bh
-        {" d:\\nowhere", {3}, {"d:\\nowhere"}, 3, 3, not_changed, "D:\\NOWHERE"},  // drive stays
+        {" d:\\nowhere", {3, 2}, {"d:\\nowhere"}, 3, 2, not_changed, "D:\\NOWHERE"},   // C: again
+        {" d:\\sub", {3, 2}, {"d:\\sub"}, 152, 2, not_changed, "D:\\SUB"},         // not ready
+        {" c:\\nowhere", {2}, {"c:\\nowhere"}, 3, 2, not_changed, "C:\\NOWHERE"},  // the same drive
         {" \"a:\"", {0}, {}, 0, 0, changed, "A:"},
         {" q:\\x", {16}, {}, 0, 2, not_changed, "Q:\\X"},                          // no such drive: 15
         {" 1:", {208}, {}, 0, 2, not_changed, "1:"},                               // 31h, bit 5 cleared, minus 65

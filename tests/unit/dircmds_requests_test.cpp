@@ -64,12 +64,14 @@ TEST(DirectoryRequests, DriveRuleOfTheChangeRequest) {
         {"z:", {25}, {}, 15},                     // not a drive of this machine
         {"z:\\dir", {25}, {}, 15},                // ... and no directory request
         {"c:dir", {2}, {"c:dir"}, 3},             // the whole path, drive included
+        {"a:dir", {0, 2}, {"a:dir"}, 3},          // refused: the drive of before again
         {"c", {}, {"c"}, 3},
         {"\\:", {27}, {}, 15},                    // 5Ch: any character names a drive number
     };
     for (const Case& c : cases) {
         FakeMachine machine;
         machine.changeResults["c:dir"] = 3;
+        machine.changeResults["a:dir"] = 3;
         machine.changeResults["c"] = 3;
         FakeMachine m = Request(Change, c.path, machine);
         EXPECT_EQ(m.selectedDrives, c.selected) << c.path;

@@ -6,6 +6,7 @@
 
 namespace {
 
+const int TwoHundredLinesLine = __LINE__ + 2;
 void TwoHundredLines() {
     for (int i = 0; i < 200; ++i) WriteLine(Output, "0123456789");
 }
@@ -28,6 +29,55 @@ TEST(OutputCheck, AFullDiskEndsTheProgramWithError101) {
     machine = RunFlow(TwoHundredLines, machine);
     EXPECT_EQ(machine.exitCode, 101);
     EXPECT_EQ(machine.output.size(), 300u);  // the report itself finds the disk full too
+}
+
+// The report that standard output cannot take, whole, is written on the screen.
+TEST(OutputCheck, AReportStandardOutputCannotTakeGoesToHandle2) {
+    struct Case {
+        uint16_t writeError;
+        long room;
+        int failingWrites;
+        uint16_t code;
+        size_t written;
+        bool onScreen;
+    };
+    const Case cases[] = {
+        {0, 300, -1, 101, 300, true},    // a full disk: the report's write comes out short
+        {152, -1, -1, 152, 0, true},     // a drive not ready: every write fails
+        {152, -1, 1, 152, 0, false},     // the drive ready again for the report: on standard output
+    };
+    const std::string place = "Runtime error NNN at tests/unit/runtime_test.cpp:" + std::to_string(TwoHundredLinesLine);
+    for (const Case& c : cases) {
+        FakeMachine machine;
+        machine.standardOutputInfo = 0x0002;
+        machine.writeError = c.writeError;
+        machine.standardOutputRoom = c.room;
+        machine.failingWrites = c.failingWrites;
+        machine = RunFlow(TwoHundredLines, machine);
+        std::string report = place;
+        report.replace(14, 3, std::to_string(c.code));
+        EXPECT_EQ(machine.exitCode, c.code);
+        EXPECT_EQ(machine.output.size(), c.written + (c.onScreen ? 0 : report.size() + 2)) << c.code;
+        EXPECT_EQ(machine.standardError, c.onScreen ? report + "\r\n" : "") << c.code;
+    }
+}
+
+// Ctrl-C at the start of each request in turn: what standard output holds is
+// written, that of a write the key came at included, once, and the run ends
+// with 255. Request 1 asks what standard output is; request 1 + w is the w-th
+// write of 128 bytes, the last one the run's end.
+TEST(CtrlC, WritesWhatStandardOutputHoldsOnceAndEndsWith255) {
+    FakeMachine file;
+    file.standardOutputInfo = 0x0002;
+    const FakeMachine whole = RunFlow(TwoHundredLines, file);
+    ASSERT_EQ(whole.requests.size(), 21u);
+    for (int k = 1; k <= 21; ++k) {
+        FakeMachine machine = file;
+        machine.breakAtRequest = k;
+        machine = RunFlow(TwoHundredLines, machine);
+        EXPECT_EQ(machine.exitCode, 255) << k;
+        EXPECT_EQ(machine.output, whole.output.substr(0, static_cast<size_t>(128 * (k - 1)))) << k;
+    }
 }
 
 int FailingLine;

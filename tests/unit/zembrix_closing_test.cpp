@@ -40,6 +40,30 @@ TEST(ZembrixClosing, TheNoticeShowsWheneverResultsMissTheConsole) {
     }
 }
 
+// Without offsets a few results stay in standard output's buffer until the
+// scan is over. A Ctrl-C anywhere in the closing part (MS-DOS takes it at the
+// console's next write when BREAK is OFF, at any request when it is ON) finds
+// them in their file already.
+TEST(ZembrixClosing, CtrlCDuringTheClosingLinesFindsEveryResultWritten) {
+    FakeMachine whole = RunWithOutput(" /o 0 6", 0x0002);
+    // The closing part begins where ZEMBRIX asks again what standard output is.
+    size_t closing = 0;
+    for (size_t i = 0; i < whole.requests.size(); ++i)
+        if (whole.requests[i] == 0x4401) closing = i;
+    ASSERT_GT(closing, 0u);
+    for (size_t k = closing + 1; k <= whole.requests.size(); ++k) {
+        FakeMachine machine;
+        machine.commandTail = " /o 0 6";
+        machine.memory.assign(Hello.begin(), Hello.end());
+        machine.standardOutputInfo = 0x0002;
+        machine.breakAtRequest = static_cast<int>(k);
+        machine = RunFlow(Zembrix, machine);
+        EXPECT_EQ(machine.output, Lines({"Hello"})) << k;
+        EXPECT_EQ(machine.exitCode, 255) << k;
+        EXPECT_EQ(machine.console.substr(0, HEADER.size()), HEADER) << k;
+    }
+}
+
 TEST(ZembrixClosing, BatchModeWritesOnlyTheResults) {
     for (uint16_t info : {uint16_t{0x80D3}, uint16_t{0x0002}, uint16_t{0x8084}}) {
         FakeMachine machine = RunWithOutput(" /b 0 6", info);
