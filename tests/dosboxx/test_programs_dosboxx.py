@@ -225,8 +225,17 @@ class ExpectedBytesOnEveryMachine(unittest.TestCase):
             self.assertEqual(run["mossirk_refuses"].after, [b"C:\\\r\n"])
 
 
+# The footer's time and ELAPSED in a screen's bytes (characters and attributes).
+FOOTER_CLOCK = re.compile(rb"[0-9:\x07]{16}( \x07 \x07 \x07E\x07L\x07A\x07P\x07S\x07E\x07D\x07:\x07 \x07)[0-9:.\x07]{22}")
+
+
 def everything(result):
-    return result.stdout, result.exit_code, result.screen_raw, result.cursor, result.after
+    """What a case did, but for the footer's clock: the emulator's timer ticks
+    where each machine's start-up left them, so two machines that run the same
+    instructions may still read a tick apart (the footers' own test above
+    holds them to a tick)."""
+    screen = FOOTER_CLOCK.sub(rb"\1", result.screen_raw) if result.screen_raw else result.screen_raw
+    return result.stdout, result.exit_code, screen, result.cursor, result.after
 
 
 class TheMachinesCompared(unittest.TestCase):
