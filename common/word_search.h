@@ -1,17 +1,21 @@
 // What ZEMBRIX's scan hands the platform's TakeWord (linear_read.h): which
 // bytes start and continue a word, and which words are listed. The dos
-// platform's assembly reads it by these offsets.
+// platform's assembly reads it by the offsets of word_search_layout.h.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
 
-constexpr uint8_t WordStartChars = 1;  // a letter: a word begins with one
-constexpr uint8_t WordBodyChars = 2;   // a letter, digit, hyphen, underscore or apostrophe
+#include "word_search_layout.h"
+
+// Bits of their own, not 1: the host compiler would take a class test's
+// result for a count of 1 and keep it in a register of the scan's loop.
+constexpr uint8_t WordStartChars = WORD_START_CHARS;
+constexpr uint8_t WordBodyChars = WORD_BODY_CHARS;
 
 struct WordSearch {
     uint8_t classes[256];  // a byte's classes, WordStartChars and WordBodyChars
     uint16_t minimum;      // the fewest characters a listed word has (kept ones)
     uint16_t kept;         // the most characters kept of a word, 2 to 254
 };
-static_assert(offsetof(WordSearch, minimum) == 256 && offsetof(WordSearch, kept) == 258,
-              "WordSearch must match platform/dos/linear_run.S");
+static_assert(offsetof(WordSearch, minimum) == WORD_SEARCH_MINIMUM && offsetof(WordSearch, kept) == WORD_SEARCH_KEPT,
+              "WordSearch must match word_search_layout.h");

@@ -4,6 +4,7 @@
 # there and its high word (0 to Fh) the segment's number divided by 1000h.
 # 32-bit values travel low word first: an address in CX:BX or in
 # __msp_r15:DX, one on the stack at 2(SP) and 4(SP).
+#include "word_search_layout.h"
     .code16
     .arch i8086
     .text
@@ -25,11 +26,10 @@ BeginLinearRun:
     movw %bp, %cx
     ret
 
-# The classes of word_search.h, and where WordSearch holds the limits.
-WordStartChars = 1
-WordBodyChars = 2
-SearchMinimum = 256
-SearchKept = 258
+WordStartChars = WORD_START_CHARS
+WordBodyChars = WORD_BODY_CHARS
+SearchMinimum = WORD_SEARCH_MINIMUM
+SearchKept = WORD_SEARCH_KEPT
 
 # uint32_t TakeWord(const WordSearch& search /*BX*/, Str255& word /*CX*/,
 #                   uint32_t address /*__msp_r15:DX*/, uint32_t last /*2(SP), 4(SP)*/)

@@ -25,34 +25,38 @@ uint8_t ReadLinearByte(uint32_t address);
 // last + 1 and `word` holds what the run's end left open (empty when no word
 // was): a word that `word` holds on entry goes on at `address`.
 inline uint32_t TakeWord(const WordSearch& search, Str255& word, uint32_t address, uint32_t last) {
-    // Every character is stored, those past the kept ones in the place after
-    // them: one test less a byte.
+    // The bytes from address to last, the address of each being past + i: i
+    // counts up to 0, so one register is both the index and the count. Every
+    // character is stored, those past the kept ones in the place after them.
+    const uint8_t* const classes = search.classes;
     const uint32_t past = last + 1;
+    int32_t i = static_cast<int32_t>(address - past);
     uint32_t n = word.length;
     const uint32_t kept = search.kept;
     for (;;) {
-        uint8_t c;
+        uint32_t c;
         if (n == 0) {
-            while (!(search.classes[c = ReadLinearByte(address)] & WordStartChars))
-                if (++address == past) goto ended;
+            do c = ReadLinearByte(past + static_cast<uint32_t>(i));
+            while (!(classes[c] & WordStartChars) && ++i != 0);
+            if (i == 0) break;
             word.chars[0] = static_cast<char>(c);
             n = 1;
-            if (++address == past) goto ended;
+            if (++i == 0) break;
         }
-        while (search.classes[c = ReadLinearByte(address)] & WordBodyChars) {
+        do {
+            c = ReadLinearByte(past + static_cast<uint32_t>(i));
+            if (!(classes[c] & WordBodyChars)) break;
             word.chars[n] = static_cast<char>(c);
             n += n < kept;
-            if (++address == past) goto ended;
-        }
+        } while (++i != 0);
+        if (i == 0) break;
         if (n >= search.minimum) {
             word.length = static_cast<uint8_t>(n);
-            return address;
+            return past + static_cast<uint32_t>(i);
         }
         n = 0;
-        if (++address == past) break;
+        if (++i == 0) break;
     }
-    n = 0;
-ended:
     word.length = static_cast<uint8_t>(n);
     return past;
 }
