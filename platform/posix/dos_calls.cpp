@@ -3,6 +3,7 @@
 // C:, so selecting a disk changes nothing. In the Linux face a path is code
 // page 437 (the command line was read from UTF-8) and goes to Linux in UTF-8.
 #include <errno.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -61,11 +62,21 @@ void ChangeDirectory(DosRegisters& regs, const char* path) {
 
 // A Ctrl-C reaches the program at the start of a request, before it does
 // anything, as MS-DOS hands it over (with BREAK ON): the run time then writes
-// standard output's bytes, that request's own among them, and ends the run.
+// standard output's bytes, that request's own among them, and ends the run,
+// with exit code 255 in the DOS face and by SIGINT in the Linux face.
+bool BreakTaken = false;
+
 void TakeInterrupt() {
     if (!InterruptPending) return;
     InterruptPending = 0;
+    BreakTaken = true;
     HaltOnBreak();
+}
+
+[[noreturn]] void Exit(uint8_t code) {
+    WriteHeldReturns();
+    if (BreakTaken && LinuxFace) DieBySignal(SIGINT);
+    _exit(code);
 }
 
 }  // namespace
@@ -81,7 +92,7 @@ void DosCall(DosRegisters& regs) {
     case 0x2C: GetTime(regs); break;
     case 0x3E: CloseHandle(regs); break;
     case 0x44: DeviceInfo(regs); break;
-    case 0x4C: WriteHeldReturns(); _exit(LowByte(regs.AX));
+    case 0x4C: Exit(LowByte(regs.AX));
     default: SetCarry(regs, DosInvalidFunction); break;
     }
 }

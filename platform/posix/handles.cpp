@@ -3,6 +3,7 @@
 // Linux face every write is Linux text: code page 437 in UTF-8, CR LF as LF.
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -22,8 +23,9 @@ int ConsoleStreamHandle = -1;
 // shows whether it ends a line (a buffer may end between CR and LF).
 constexpr int HeldDescriptors = 64;
 bool ReturnHeld[HeldDescriptors];
-// Linux text of one write: at most three bytes a character, and a held CR.
-char LinuxText[3 * 0xFFFF + 1];
+// Linux text of one write: at most three bytes a character, and a held CR;
+// and the eight bytes the translation may copy past its end.
+char LinuxText[3 * 0xFFFF + 1 + 8];
 
 bool IsConsoleName(const char* name) { return strcasecmp(name, "CON") == 0; }
 
@@ -85,13 +87,59 @@ size_t HeldReturnText(const char* data, size_t count, bool held, char* into) {
     return into[0] = '\r', 1;
 }
 
-// The Linux text of data[0..count) into LinuxText.
+// Eight bytes as one word, the first of them lowest.
+uint64_t EightBytes(const char* from) {
+    uint64_t word;
+    __builtin_memcpy(&word, from, sizeof word);
+    if (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__) word = __builtin_bswap64(word);
+    return word;
+}
+
+// The high bit of each byte of `word` that the Linux text changes: one of the
+// upper half, or a CR. (A CR's test may also mark a byte above a marked one,
+// never one below: the lowest mark is always right.)
+uint64_t ChangedBytes(uint64_t word) {
+    constexpr uint64_t Ones = 0x0101010101010101u;
+    constexpr uint64_t HighBits = 0x8080808080808080u;
+    uint64_t returns = word ^ (Ones * '\r');
+    return (word | ((returns - Ones) & ~returns)) & HighBits;
+}
+
+// The Linux text of data[0..count) into LinuxText. The runs of bytes it
+// keeps as they are (ASCII but CR) are copied eight bytes at a time, marked
+// bytes found in the same step; only the marked ones are looked at alone.
 size_t TranslateToLinuxText(const char* data, size_t count, bool& returnHeld) {
     if (count == 0) return 0;
-    size_t length = HeldReturnText(data, count, returnHeld, LinuxText);
+    char* into = LinuxText + HeldReturnText(data, count, returnHeld, LinuxText);
     returnHeld = false;
-    for (size_t i = 0; i < count; ++i) length += LinuxTextOf(data, i, count, LinuxText + length, returnHeld);
-    return length;
+    size_t i = 0;
+    for (;;) {
+        while (i + 8 <= count) {
+            uint64_t word = EightBytes(data + i);
+            __builtin_memcpy(into, data + i, 8);  // LinuxText has room for a word past its end
+            uint64_t changed = ChangedBytes(word);
+            if (changed == 0) {
+                i += 8, into += 8;
+                continue;
+            }
+            size_t kept = static_cast<size_t>(__builtin_ctzll(changed)) / 8;
+            i += kept, into += kept;
+            break;
+        }
+        // At a marked byte, or within eight bytes of the end.
+        while (i < count) {
+            uint8_t c = static_cast<uint8_t>(data[i]);
+            if (c < 0x80 && c != '\r') {
+                *into++ = static_cast<char>(c);
+                ++i;
+                continue;
+            }
+            into += LinuxTextOf(data, i, count, into, returnHeld);
+            ++i;
+            break;
+        }
+        if (i == count) return static_cast<size_t>(into - LinuxText);
+    }
 }
 
 // How many bytes of data[0..count) the first `written` bytes of their Linux
@@ -121,6 +169,7 @@ void WriteLinuxText(DosRegisters& regs, const char* data) {
     while (left > 0) {
         ssize_t written = write(handle, at, left);
         if (written < 0 && errno == EINTR) continue;
+        if (written < 0 && errno == EPIPE) DieBySignal(SIGPIPE);  // as if SIGPIPE had not been held off
         if (written < 0) return SetCarry(regs, DosWriteError(handle, errno));
         if (written == 0) break;
         at += written;

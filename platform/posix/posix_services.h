@@ -12,6 +12,11 @@
 // Set by SIGINT (program_start.cpp); the request dispatch takes it.
 extern volatile sig_atomic_t InterruptPending;
 
+// Ends the program by the default action of signal `number`, as a Unix tool
+// ends on Ctrl-C (SIGINT) or on a reader that has gone (SIGPIPE): the shell
+// sees the signal, and a loop it runs stops.
+[[noreturn]] void DieBySignal(int number);
+
 // A failed request, as MS-DOS reports one: carry set, the error code in AX.
 // Here, below the dispatch (dos_calls.cpp), so that the services it
 // dispatches to never call back into it.

@@ -109,11 +109,40 @@ void BuildEnvironmentBlock() {
 // (dos_calls.cpp), where the run time can still write what standard output
 // holds; a second one before that ends the run at once.
 void OnInterrupt(int) {
-    if (InterruptPending) _exit(BreakExitCode);
+    if (InterruptPending) {
+        if (LinuxFace) DieBySignal(SIGINT);
+        _exit(BreakExitCode);
+    }
     InterruptPending = 1;
 }
 
+// The Linux face meets a reader that has gone as the coreutils do: the write
+// ends the program by SIGPIPE, quietly, whatever disposition and mask the
+// program was started with. The DOS face takes it as a failed write, reported
+// like any other.
+void SetBrokenPipeRule() {
+    if (!LinuxFace) {
+        signal(SIGPIPE, SIG_IGN);
+        return;
+    }
+    signal(SIGPIPE, SIG_DFL);
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    sigprocmask(SIG_UNBLOCK, &pipe, nullptr);
+}
+
 }  // namespace
+
+void DieBySignal(int number) {
+    signal(number, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, number);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(number);
+    _exit(128 + number);  // not reached: the signal's default action ends the program
+}
 
 uint8_t ProgramPrefixByte(uint16_t offset) { return ProgramPrefix[offset & 0xFF]; }
 
@@ -128,6 +157,6 @@ int main(int argc, char** argv) {
     BuildProgramPrefix(argc, argv);
     BuildEnvironmentBlock();
     signal(SIGINT, OnInterrupt);
-    signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write, reported like any other
+    SetBrokenPipeRule();
     RunProgram(ProgramMain, StandardOutputBuffer, StandardOutputCapacity, LinuxFace);
 }

@@ -1,0 +1,142 @@
+"""The Linux face's standard streams as a Unix tool's: a reader that goes
+away ends the program quietly, Ctrl-C ends it by SIGINT once standard output
+is written out, and a diagnostic on standard error comes after what standard
+output held. The DOS face (SUITE_MODE=dos) keeps what the DOS programs do."""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+import bounded  # noqa: E402
+from clock_privilege import without_sys_time  # noqa: E402
+from suite_texts import HOST_DIR  # noqa: E402
+
+TIMEOUT = 20
+ZEMBRIX = str(HOST_DIR / "zembrix")
+# A word every 16 bytes over 1 MiB: far more results than a pipe holds.
+IMAGE = b"".join(b"word%08X\0\0\0\0" % i for i in range(0, 1 << 20, 16))
+
+
+class UnixStreams(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = Path(tempfile.mkdtemp(prefix="unix-streams-"))
+        image = cls.scratch / "memory.img"
+        image.write_bytes(IMAGE)
+        base = {k: v for k, v in os.environ.items() if k not in ("SUITE_MODE", "OS")}
+        cls.env = {"linux": dict(base, ZEMBRIX_MEMORY=str(image)),
+                   "dos": dict(base, ZEMBRIX_MEMORY=str(image), SUITE_MODE="dos")}
+        cls.full = {face: bounded.run([ZEMBRIX, "/b", "0", "FFFFF"], timeout=TIMEOUT, env=env,
+                                      capture_output=True).stdout for face, env in cls.env.items()}
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.scratch, ignore_errors=True)
+
+    def start(self, face, *args, **popen):
+        popen.setdefault("stdout", subprocess.PIPE)
+        popen.setdefault("stderr", subprocess.PIPE)
+        return bounded.start([ZEMBRIX, *args], env=self.env[face], **popen)
+
+    def read_then_close(self, face, restore_signals):
+        """Three lines read, then the reader goes, as `| head -3` does."""
+        proc = self.start(face, "/b", "0", "FFFFF", restore_signals=restore_signals)
+        try:
+            first = b"".join(proc.stdout.readline() for _ in range(3))
+            proc.stdout.close()
+            _, stderr = bounded.finish(proc, TIMEOUT)
+        finally:
+            bounded.kill_group(proc)
+        self.assertEqual(first, b"".join(self.full[face].splitlines(keepends=True)[:3]))
+        return proc.returncode, stderr
+
+    def test_a_reader_that_goes_ends_the_run_quietly(self):
+        # SIGPIPE at its default, and ignored as Python itself has it: the same
+        # quiet end, nothing said after the banner.
+        for restore_signals in (True, False):
+            with self.subTest(restore_signals=restore_signals):
+                status, stderr = self.read_then_close("linux", restore_signals)
+                self.assertEqual(status, -signal.SIGPIPE)
+                self.assertEqual(stderr, b"")
+
+    def test_the_dos_face_reports_the_closed_pipe(self):
+        status, stderr = self.read_then_close("dos", restore_signals=False)
+        self.assertEqual(status, 29)
+        self.assertRegex(stderr, rb"^Runtime error 029 at wordscan/scan\.cpp:\d+\r\n$")
+
+    def test_other_write_failures_keep_their_statuses(self):
+        with open("/dev/full", "wb") as full:
+            done = bounded.run([ZEMBRIX, "/b", "0", "FFFFF"], timeout=TIMEOUT, env=self.env["linux"],
+                               stdout=full, stderr=subprocess.PIPE)
+        self.assertEqual(done.returncode, 101)
+        self.assertRegex(done.stderr, rb"^Runtime error 101 at wordscan/scan\.cpp:\d+\n$")
+
+    def interrupted(self, argv, face):
+        """Runs argv with standard output a pipe nobody reads, until it is
+        full; then Ctrl-C for the whole group, and what standard output gave."""
+        proc = bounded.start(argv, env=self.env[face], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            first = os.read(proc.stdout.fileno(), 4096)  # running, with its handlers
+            time.sleep(0.3)                 # and stopped on the full pipe
+            os.killpg(proc.pid, signal.SIGINT)
+            rest, stderr = bounded.finish(proc, TIMEOUT)
+        finally:
+            bounded.kill_group(proc)
+        return proc.returncode, first + rest, stderr
+
+    def test_ctrl_c_writes_standard_output_then_ends_by_sigint(self):
+        for face, status in (("linux", -signal.SIGINT), ("dos", 255)):
+            for switches in ((), ("/o",)):
+                with self.subTest(face=face, switches=switches):
+                    code, out, _ = self.interrupted([ZEMBRIX, *switches, "/b", "0", "FFFFF"], face)
+                    self.assertEqual(code, status)
+                    full = bounded.run([ZEMBRIX, *switches, "/b", "0", "FFFFF"], timeout=TIMEOUT,
+                                       env=self.env[face], capture_output=True).stdout
+                    # Far from the end, and everything gathered went out: a whole
+                    # number of the standard output buffer's writes.
+                    self.assertTrue(full.startswith(out) and 65536 < len(out) < len(full), len(out))
+                    if not switches and face == "linux":
+                        self.assertEqual(out[-1:], b" ")  # each offset is written as it comes
+                        self.assertEqual(out.count(b"\n") + 1, out.count(b"$"))
+
+    def test_ctrl_c_stops_a_shell_loop(self):
+        loop = f'for round in 1 2 3; do "{ZEMBRIX}" /b 0 FFFFF; echo "round $round" >&2; done'
+        for face, rounds in (("linux", b""), ("dos", b"round 1\n")):
+            with self.subTest(face=face):
+                code, _, stderr = self.interrupted(["bash", "-c", loop], face)
+                if face == "linux":
+                    self.assertEqual(code, -signal.SIGINT)
+                # The DOS face's 255 is taken for a program that dealt with the
+                # key itself: the loop goes on (to its next full pipe).
+                self.assertEqual(b"round" in stderr, bool(rounds))
+
+    def test_a_diagnostic_comes_after_what_standard_output_held(self):
+        # Standard output a pipe, standard error another: the order of the
+        # writes the program makes is what a terminal would show.
+        log = self.scratch / "writes.txt"
+        command = ["strace", "-e", "trace=write", "-e", "signal=none", "-s", "0", "-o", str(log),
+                   *without_sys_time([str(HOST_DIR / "kalvorn"), "+1"])]
+        for face in ("linux", "dos"):
+            with self.subTest(face=face):
+                done = bounded.run(command, timeout=TIMEOUT, env=self.env[face], capture_output=True)
+                writes = [line.split("(")[1].split(",")[0] for line in log.read_text().splitlines()
+                          if line.startswith("write(")]
+                if face == "linux":
+                    self.assertEqual(done.returncode, 13)
+                    self.assertEqual(done.stderr, b"Invalid date operation, system date unchanged\n")
+                    self.assertEqual(writes[-1], "2")
+                    self.assertTrue(done.stdout.endswith(b"\n"))
+                else:
+                    self.assertEqual(writes, ["1"] * len(writes))
+                    self.assertTrue(done.stdout.endswith(b"Invalid date operation, system date unchanged\r\n"))
+
+
+if __name__ == "__main__":
+    unittest.main()
