@@ -27,22 +27,8 @@ void InitFile(TextFile& stream, uint16_t handle) {
 // 0 or the error number of the write. The bytes stay counted until the
 // request is over: Ctrl-C taken at its start (HaltOnBreak) finds them still
 // waiting, none of them written yet, and writes them once.
-uint16_t WriteBuffer(TextFile& stream);
-
-// Where failures are reported the Unix way, standard output and the
-// diagnostics reach the user on two streams: what standard output holds goes
-// out before anything else is written, so that a message never lands inside
-// a line of results that is still half in the buffer.
-[[gnu::noinline]] uint16_t WriteOutputBefore(const TextFile& stream) {
-    return &stream != &Output && UnixFailures() ? WriteBuffer(Output) : 0;
-}
-
 uint16_t WriteBuffer(TextFile& stream) {
     if (stream.used == 0) return 0;
-    if (&stream != &Output) {
-        uint16_t error = WriteOutputBefore(stream);
-        if (error != 0) return error;
-    }
     uint16_t written = 0;
     uint16_t count = stream.used;
     uint16_t error = DosWriteHandle(stream.handle, stream.buffer, count, written);

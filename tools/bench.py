@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """make bench, host half: the Linux ZEMBRIX against GNU strings on the same 1 MiB memory images.
 
+ZEMBRIX runs in its default face, the one users run (UTF-8 text with LF line
+ends), whatever SUITE_MODE the caller has set.
+
 Images (made in build/bench, or $BENCH_DIR):
   pc-first-megabyte.img  a PC's first megabyte: conventional and video memory
                          (00000-BFFFF) dumped from a DOSBox machine, Debian seabios'
@@ -17,7 +20,8 @@ Each mode is measured with its results going to a file, to a pipe and to
 /dev/null:
   - the results themselves, to the file and to the pipe, checked byte for byte
     against the reference scan of tests/zembrix_texts.py (the lines ZEMBRIX has
-    always written for these bytes); a difference fails the bench;
+    always written for these bytes), in the default face's text; a difference
+    fails the bench;
   - instructions executed (valgrind's callgrind: the figure that is the same
     on a busy machine);
   - wall time (hyperfine: mean and standard deviation);
@@ -29,7 +33,7 @@ offsets, at most 0.7 times its wall time everywhere; with offsets exactly one
 write per result line (the flush of each offset, which also carries the line
 before it) and one at the end. The tables and the goals go to standard output
 and to build/bench/results.md; the programs come from $SUITE_HOST_DIR
-(default build/host). Exit code 1 when a result differs.
+(default build/host). Exit code 1 when a result differs or a goal is missed.
 """
 
 import datetime
@@ -154,11 +158,21 @@ def version(command) -> str:
     return (done.stdout or done.stderr).splitlines()[0].strip()
 
 
+def default_face(**variables):
+    """The environment of a run in the default face."""
+    return dict({k: v for k, v in os.environ.items() if k != "SUITE_MODE"}, **variables)
+
+
+def linux_text(dos_bytes: bytes) -> bytes:
+    """The default face's text of the DOS programs' bytes."""
+    return dos_bytes.decode("cp437").replace("\r\n", "\n").encode("utf-8")
+
+
 def measure(name, image, mode, zembrix_args, strings_args, offsets, scratch):
-    env = dict(os.environ, ZEMBRIX_MEMORY=str(image), SUITE_MODE="dos")
+    env = default_face(ZEMBRIX_MEMORY=str(image))
     zembrix = [ZEMBRIX, *zembrix_args]
     strings = ["strings", *strings_args, image]
-    expected = reference_scan(image.read_bytes(), 0, 0xFFFFF, offsets=offsets)
+    expected = linux_text(reference_scan(image.read_bytes(), 0, 0xFFFFF, offsets=offsets))
     row = {"image": name, "mode": mode, "lines": expected.count(b"\n"), "differs": [],
            "instructions": {}, "wall": {}, "writes": {}}
     for destination in DESTINATIONS:
@@ -248,7 +262,7 @@ def main():
             for name in images for mode, zembrix_args, strings_args, offsets in MODES]
 
     image = BENCH_DIR / "pc-first-megabyte.img"
-    env = dict(os.environ, ZEMBRIX_MEMORY=str(image), SUITE_MODE="dos")
+    env = default_face(ZEMBRIX_MEMORY=str(image))
     memory = [
         ("zembrix /b 0 0 (1 byte)", peak_memory_kib([ZEMBRIX, "/b", "0", "0"], env)),
         ("zembrix /b 0 FFFFF (1 MiB)", peak_memory_kib([ZEMBRIX, "/b", "0", "FFFFF"], env)),
@@ -256,7 +270,7 @@ def main():
     ]
 
     differs = [f"{r['image']} {r['mode']} to {d}" for r in rows for d in r["differs"]]
-    text = [f"Linux build, {datetime.date.today().isoformat()}: {version(['strings', '--version'])}, "
+    text = [f"Linux build, default face, {datetime.date.today().isoformat()}: {version(['strings', '--version'])}, "
             f"{version(['valgrind', '--version'])}, {version(['hyperfine', '--version'])}", ""]
     missed, goal_lines = goals(rows)
     text += tables(rows, memory) + ["", "Goals:"] + goal_lines

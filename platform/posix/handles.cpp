@@ -14,6 +14,7 @@
 #include "dos_errors.h"
 #include "face.h"
 #include "posix_services.h"
+#include "runtime.h"
 
 namespace {
 
@@ -107,7 +108,8 @@ uint64_t ChangedBytes(uint64_t word) {
 
 // The Linux text of data[0..count) into LinuxText. The runs of bytes it
 // keeps as they are (ASCII but CR) are copied eight bytes at a time, marked
-// bytes found in the same step; only the marked ones are looked at alone.
+// bytes found in the same step; a CR LF's CR is dropped in that step too, and
+// only the other marked bytes, and the last few of the data, are looked at alone.
 size_t TranslateToLinuxText(const char* data, size_t count, bool& returnHeld) {
     if (count == 0) return 0;
     char* into = LinuxText + HeldReturnText(data, count, returnHeld, LinuxText);
@@ -124,6 +126,10 @@ size_t TranslateToLinuxText(const char* data, size_t count, bool& returnHeld) {
             }
             size_t kept = static_cast<size_t>(__builtin_ctzll(changed)) / 8;
             i += kept, into += kept;
+            if (data[i] == '\r' && i + 1 < count && data[i + 1] == '\n') {
+                ++i;  // the line end's LF is copied with the next word
+                continue;
+            }
             break;
         }
         // At a marked byte, or within eight bytes of the end.
@@ -160,6 +166,10 @@ uint16_t SourceBytesWritten(const char* data, size_t count, bool returnWasHeld, 
 
 void WriteLinuxText(DosRegisters& regs, const char* data) {
     int handle = regs.BX;
+    // Standard output and the messages reach the user on two streams: what
+    // standard output holds goes out before anything else is written, so
+    // that a message never lands inside a result line still half in its buffer.
+    if (handle != STDOUT_FILENO) Flush(Output);
     bool unusedHeld = false;
     bool& held = handle >= 0 && handle < HeldDescriptors ? ReturnHeld[handle] : unusedHeld;
     bool wasHeld = held;

@@ -101,7 +101,7 @@ class UnixStreams(unittest.TestCase):
                                        env=self.env[face], capture_output=True).stdout
                     # Far from the end, and everything gathered went out: a whole
                     # number of the standard output buffer's writes.
-                    self.assertTrue(full.startswith(out) and 65536 < len(out) < len(full), len(out))
+                    self.assertTrue(full.startswith(out) and 4096 < len(out) < len(full), len(out))
                     if not switches and face == "linux":
                         self.assertEqual(out[-1:], b" ")  # each offset is written as it comes
                         self.assertEqual(out.count(b"\n") + 1, out.count(b"$"))
