@@ -45,21 +45,7 @@ constexpr int CommandTailCapacity = 126;
 // A byte of the environment block: "NAME=value" entries, each ending in a zero
 // byte, the block ending in an empty entry.
 uint8_t EnvironmentByte(uint16_t offset);
-// MS-DOS knows one text, code page 437: the command tail, the names a program
-// hands on and everything it writes. A system whose names are bytes of its own
-// (Linux, in its own face) also gives a program its arguments as they are, and
-// shows them as they are; where there is no such thing these three are a
-// "no" (-1), an empty text and nothing.
-// The program's arguments as the system gave them, joined by one blank, and
-// their number; -1 where the system gives nothing but the command tail.
-int DosArgumentsAsGiven(Str255& text);
-// The system's own words for the last path or drive request it refused, as
-// system text; empty when it has none.
-Str255 DosRefusalReason();
-// What is written to `handle` from now on is system text (`on`: bytes shown as
-// they are, apart from what would not show or would steer a terminal), or the
-// program's own again.
-void DosSystemText(uint16_t handle, bool on);
+// The system's own text, where it has one: the platform's system_text.h.
 // Real-mode memory is read in runs of addresses, through two primitives that
 // the platform's linear_read.h declares, or defines inline where a byte must
 // cost a single load (the dos platform):

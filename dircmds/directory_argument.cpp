@@ -4,6 +4,7 @@
 #include "dos.h"
 #include "exit_status.h"
 #include "runtime.h"
+#include "system_text.h"
 
 namespace {
 
@@ -26,8 +27,10 @@ void WriteSystemLine(TextFile& stream, const Str255& text) {
     DosSystemText(stream.handle, false);
 }
 
+bool ShownAsGiven() { return SystemTextExists && NameAsGiven; }
+
 void WriteReportLine(TextFile& stream, const Str255& text) {
-    if (NameAsGiven) WriteSystemLine(stream, text);
+    if (ShownAsGiven()) WriteSystemLine(stream, text);
     else WriteLine(stream, text);
 }
 
@@ -51,7 +54,7 @@ Str255 ExtractDirectoryName(Str255 text) {
 
 void OperateAndReport(DirectoryOperation operation, Str255 name, const char* successText, const char* failureText) {
     uint16_t result = operation(name);
-    Str255 mask = NameAsGiven ? name : UpperCaseNordic(name);
+    Str255 mask = ShownAsGiven() ? name : UpperCaseNordic(name);
     Str255 line = Text(result == 0 ? successText : failureText);
     Append(line, mask);
     if (result == 0) {

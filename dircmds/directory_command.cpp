@@ -4,6 +4,7 @@
 #include "dos.h"
 #include "params.h"
 #include "runtime.h"
+#include "system_text.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ void RunDirectoryCommand(const DirectoryCommand& command, void (*showHelp)(), vo
     // by one blank as at a DOS prompt, and no argument asks for the help.
     Str255 given;
     int arguments = DosArgumentsAsGiven(given);
-    NameAsGiven = arguments >= 0;
+    NameAsGiven = SystemTextExists && arguments >= 0;
     if (NameAsGiven) {
         if (arguments == 0) showHelp();  // never returns
     } else {

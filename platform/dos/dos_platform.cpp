@@ -55,10 +55,3 @@ void DosStart() {
 void CtrlBreak() {
     HaltOnBreak();
 }
-
-// MS-DOS gives a program its command tail and nothing else, and has one text.
-int DosArgumentsAsGiven(Str255&) { return -1; }
-
-Str255 DosRefusalReason() { return Text(""); }
-
-void DosSystemText(uint16_t, bool) {}

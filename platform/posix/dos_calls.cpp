@@ -12,6 +12,7 @@
 #include "dos_errors.h"
 #include "face.h"
 #include "posix_services.h"
+#include "system_text.h"
 #include "runtime.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "dos_errors.h"
 #include "face.h"
 #include "posix_services.h"
+#include "system_text.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 
 #include "code_page.h"
 #include "dos.h"
+#include "system_text.h"
 #include "exit_status.h"
 #include "face.h"
 #include "posix_services.h"

@@ -4,6 +4,7 @@
 
 #include "dos_dates.h"
 #include "runtime.h"
+#include "system_text.h"
 
 namespace {
 
