@@ -45,6 +45,7 @@ constexpr int CommandTailCapacity = 126;
 // A byte of the environment block: "NAME=value" entries, each ending in a zero
 // byte, the block ending in an empty entry.
 uint8_t EnvironmentByte(uint16_t offset);
+// The system's own text, where it has one: the platform's system_text.h.
 // Real-mode memory is read in runs of addresses, through two primitives that
 // the platform's linear_read.h declares, or defines inline where a byte must
 // cost a single load (the dos platform):
@@ -84,6 +85,7 @@ constexpr uint16_t ConsoleOutputBit = 0x02;  // ... and that device is the conso
 Str255 EnvironmentValue(Str255 name);
 
 // Directory requests: the first 127 characters of the path, zero-terminated.
+constexpr int MaxPathLength = 127;
 // 0 on success, else the MS-DOS error code; they never end the program.
 uint16_t DosRemoveDirectory(const Str255& path);
 // Selects the drive first when the path starts with a letter and a colon

@@ -2,7 +2,6 @@
 
 namespace {
 
-constexpr int MaxPathLength = 127;
 constexpr uint16_t EnvironmentLimit = 32768;  // MS-DOS never makes a larger block
 constexpr int DriveNotSelected = 15;
 

@@ -4,12 +4,15 @@
 TextFile Output;
 
 namespace {
-
-TextFile StandardError;
 TextFile* DiagnosticStream = &Output;
+}  // namespace
 
 // Failures are reported the Unix way when the diagnostics have their own stream.
 bool UnixFailures() { return DiagnosticStream != &Output; }
+
+namespace {
+
+TextFile StandardError;
 
 constexpr uint16_t DiskFull = 101;
 

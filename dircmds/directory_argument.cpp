@@ -1,8 +1,10 @@
 #include "directory_argument.h"
 
 #include "banner.h"
+#include "dos.h"
 #include "exit_status.h"
 #include "runtime.h"
+#include "system_text.h"
 
 namespace {
 
@@ -12,6 +14,27 @@ constexpr uint8_t DoubleQuote = 34;
 
 Str255 CommandTail;
 Str255 DirectoryName;
+bool NameAsGiven = false;
+
+namespace {
+
+// A line of system text, apart from what the stream holds before it.
+void WriteSystemLine(TextFile& stream, const Str255& text) {
+    Flush(stream);
+    DosSystemText(stream.handle, true);
+    WriteLine(stream, text);
+    Flush(stream);
+    DosSystemText(stream.handle, false);
+}
+
+bool ShownAsGiven() { return SystemTextExists && NameAsGiven; }
+
+void WriteReportLine(TextFile& stream, const Str255& text) {
+    if (ShownAsGiven()) WriteSystemLine(stream, text);
+    else WriteLine(stream, text);
+}
+
+}  // namespace
 
 bool IsHelpRequest(const Str255& commandTail) {
     return commandTail.length == 0 || (commandTail.length == 1 && CharAt(commandTail, 1) == ' ');
@@ -31,14 +54,16 @@ Str255 ExtractDirectoryName(Str255 text) {
 
 void OperateAndReport(DirectoryOperation operation, Str255 name, const char* successText, const char* failureText) {
     uint16_t result = operation(name);
-    Str255 mask = UpperCaseNordic(name);
+    Str255 mask = ShownAsGiven() ? name : UpperCaseNordic(name);
     Str255 line = Text(result == 0 ? successText : failureText);
     Append(line, mask);
     if (result == 0) {
-        WriteLine(Output, line);
+        WriteReportLine(Output, line);
         return;
     }
     // A refusal ends the run with MS-DOS's own error number.
-    WriteLine(Diagnostics(), line);
+    WriteReportLine(Diagnostics(), line);
+    Str255 reason = DosRefusalReason();
+    if (reason.length > 0) WriteSystemLine(Diagnostics(), reason);
     HaltFailed(static_cast<uint8_t>(result));
 }

@@ -10,6 +10,9 @@
 // The raw command tail, and the name taken from it: set once near the start.
 extern Str255 CommandTail;
 extern Str255 DirectoryName;
+// The name is the system's own, the arguments as given (DosArgumentsAsGiven):
+// no quote rule, no capitals, and the report line is system text.
+extern bool NameAsGiven;
 
 // Typing the program name alone leaves an empty tail or a single blank; any
 // other tail, two blanks or "/?" included, is taken as a name.
@@ -25,5 +28,7 @@ using DirectoryOperation = uint16_t (*)(const Str255& path);
 
 // Makes the request with the name as typed and only then forms the mask, so
 // MS-DOS never sees the capitalized form; writes successText or failureText
-// followed by the mask as one line. The error code itself is never shown.
+// followed by the mask as one line. The error code itself is never shown; a
+// refusal is followed by the system's own words for it, when it has some.
+// A name as given is shown as it is, in a line of system text.
 void OperateAndReport(DirectoryOperation operation, Str255 name, const char* successText, const char* failureText);

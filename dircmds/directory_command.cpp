@@ -1,8 +1,10 @@
 #include "directory_command.h"
 
 #include "banner.h"
+#include "dos.h"
 #include "params.h"
 #include "runtime.h"
+#include "system_text.h"
 
 namespace {
 
@@ -56,12 +58,22 @@ void OperateAndReport(const DirectoryCommand& command, Str255 name) {
 }
 
 void RunDirectoryCommand(const DirectoryCommand& command, void (*showHelp)(), void (*operateAndReport)(Str255 name)) {
-    CommandTail = ReadCommandTail();
-    if (IsHelpRequest(CommandTail)) showHelp();  // never returns
+    // A system with names of its own gives them as typed to its shell, which
+    // has split and unquoted them already: the arguments are the name, joined
+    // by one blank as at a DOS prompt, and no argument asks for the help.
+    Str255 given;
+    int arguments = DosArgumentsAsGiven(given);
+    NameAsGiven = SystemTextExists && arguments >= 0;
+    if (NameAsGiven) {
+        if (arguments == 0) showHelp();  // never returns
+    } else {
+        CommandTail = ReadCommandTail();
+        if (IsHelpRequest(CommandTail)) showHelp();  // never returns
+    }
     WriteProgramBanner(command);
     // Under Windows NT the run ends here, before any drive or directory changes.
     CheckForWindowsNT(command, true);
-    DirectoryName = ExtractDirectoryName(CommandTail);
+    DirectoryName = NameAsGiven ? given : ExtractDirectoryName(CommandTail);
     WriteLn(Output);
     operateAndReport(DirectoryName);
 }

@@ -72,6 +72,31 @@ def not_changed(mask: str) -> bytes:
     return MOSSIRK_BANNER + lines("", "Unable to go to directory " + mask)
 
 
+# The Linux face takes the name as the shell gave it and shows it so, in a
+# report line of system text: `shown` is that text (bytes as they are, what
+# would not show as \xHH). A refusal is followed by the system's own words.
+ONE_DRIVE = "Linux has one drive, C:"
+
+
+def _linux(text: bytes) -> bytes:
+    return text.replace(b"\r\n", b"\n")
+
+
+def removed_as_given(shown: bytes) -> bytes:
+    return _linux(FENDRAK_BANNER) + b"\nRemoved directory using mask " + shown + b"\n"
+
+
+def changed_as_given(shown: bytes) -> bytes:
+    return _linux(MOSSIRK_BANNER) + b"\nChanged directory using mask " + shown + b"\n"
+
+
+def refused_as_given(program: str, shown: bytes, reason: str) -> tuple:
+    """(standard output, standard error) of a refused request."""
+    banner_of, text = {"fendrak": (FENDRAK_BANNER, b"Unable to remove directory "),
+                       "mossirk": (MOSSIRK_BANNER, b"Unable to go to directory ")}[program]
+    return _linux(banner_of) + b"\n", text + shown + b"\n" + reason.encode() + b"\n"
+
+
 def _last_line(text: bytes) -> bytes:
     return text.split(b"\r\n")[-2]
 

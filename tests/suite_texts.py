@@ -78,6 +78,11 @@ def command_line_too_long(program, characters: int) -> bytes:
                                    "at most 126 fit an MS-DOS command line\n").encode()
 
 
+def name_too_long(program, length: int) -> bytes:
+    """A name, given as it is (the Linux face's FENDRAK and MOSSIRK), longer than a path request carries."""
+    return os.fsencode(program) + f": the name takes {length} bytes; at most 127 fit an MS-DOS path\n".encode()
+
+
 def outside_code_page_437(program) -> bytes:
     """An argument with a character that code page 437 has no place for."""
     return os.fsencode(program) + (b": an argument holds a character that code page 437, the programs' "

@@ -100,6 +100,11 @@ void ReadAddressArguments() {
 void CheckHexAddress(Str255 addressText) {
     if (addressText.length == 0) return;
     Str255 digits = CharAt(addressText, 1) == '$' ? Copy(addressText, 2, 255) : addressText;
+    // A Unix shell takes $ for its own: there 0x says hexadecimal as well.
+    // HexValue reads either prefix as leading zeros.
+    if (UnixFailures() && addressText.length > 2 && CharAt(addressText, 1) == '0' &&
+        (CharAt(addressText, 2) == 'x' || CharAt(addressText, 2) == 'X'))
+        digits = Copy(addressText, 3, 255);
     // A dollar sign with nothing behind it is named like any other stray character.
     if (digits.length == 0) digits = Text("$");
     for (int i = 0; i < digits.length; ++i) {

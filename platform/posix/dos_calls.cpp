@@ -1,7 +1,8 @@
 // The INT 21h requests the suite makes, dispatched to their Linux meanings;
 // the directory and drive requests are answered here. Linux has one drive,
 // C:, so selecting a disk changes nothing. In the Linux face a path is code
-// page 437 (the command line was read from UTF-8) and goes to Linux in UTF-8.
+// page 437 (the command line was read from UTF-8) and goes to Linux in UTF-8,
+// unless the program took its arguments as given: then it is Linux's already.
 #include <errno.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -12,6 +13,7 @@
 #include "dos_errors.h"
 #include "face.h"
 #include "posix_services.h"
+#include "system_text.h"
 #include "runtime.h"
 
 namespace {
@@ -19,9 +21,17 @@ namespace {
 constexpr uint8_t CurrentDrive = 2;  // C:, the one drive Linux has
 constexpr uint8_t DriveCount = 3;
 
+// Why the last path or drive request was refused, in Linux's words: the
+// errno of a path request, or a text of the drive request's own.
+int RefusedErrno = 0;
+const char* RefusedText = nullptr;
+
 // A directory request names a path: a missing one is "path not found".
 void PathResult(DosRegisters& regs, int result) {
+    RefusedErrno = 0;
+    RefusedText = nullptr;
     if (result == 0) return;
+    RefusedErrno = errno;
     uint16_t error = DosErrorFromErrno(errno);
     SetCarry(regs, error == DosFileNotFound ? DosPathNotFound : error);
 }
@@ -29,7 +39,7 @@ void PathResult(DosRegisters& regs, int result) {
 // The name Linux is given: the path as the program has it, or its UTF-8.
 const char* LinuxPath(const char* path) {
     static char utf8[3 * 128 + 1];
-    if (!LinuxFace) return path;
+    if (!LinuxFace || TakesArgumentsAsGiven) return path;
     size_t length = 0;
     for (const char* c = path; *c != '\0'; ++c) length += static_cast<size_t>(Cp437ToUtf8(static_cast<uint8_t>(*c), utf8 + length));
     utf8[length] = '\0';
@@ -81,11 +91,21 @@ void TakeInterrupt() {
 
 }  // namespace
 
+Str255 DosRefusalReason() {
+    if (!LinuxFace) return Text("");
+    if (RefusedText != nullptr) return Text(RefusedText);
+    return Text(RefusedErrno != 0 ? strerror(RefusedErrno) : "");
+}
+
 void DosCall(DosRegisters& regs) {
     TakeInterrupt();
     regs.Flags = 0;
     switch (regs.AX >> 8) {
-    case 0x0E: regs.AX = static_cast<uint16_t>(0x0E00 | DriveCount); break;  // selecting changes nothing
+    case 0x0E:  // selecting changes nothing
+        RefusedErrno = 0;
+        RefusedText = LowByte(regs.DX) == CurrentDrive ? nullptr : "Linux has one drive, C:";
+        regs.AX = static_cast<uint16_t>(0x0E00 | DriveCount);
+        break;
     case 0x19: regs.AX = static_cast<uint16_t>(0x1900 | CurrentDrive); break;
     case 0x2A: GetDate(regs); break;
     case 0x2B: SetDate(regs); break;

@@ -9,3 +9,6 @@ extern bool LinuxFace;
 // --help was asked for: the console stream (ZEMBRIX's help) is standard
 // output, where help belongs.
 extern bool ConsoleOnStandardOutput;
+// The program took its arguments as given (DosArgumentsAsGiven): the paths it
+// names are Linux's own bytes, not code page 437.
+extern bool TakesArgumentsAsGiven;

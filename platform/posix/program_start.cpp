@@ -11,6 +11,7 @@
 
 #include "code_page.h"
 #include "dos.h"
+#include "system_text.h"
 #include "exit_status.h"
 #include "face.h"
 #include "posix_services.h"
@@ -18,6 +19,7 @@
 
 bool LinuxFace = true;
 bool ConsoleOnStandardOutput = false;
+bool TakesArgumentsAsGiven = false;
 volatile sig_atomic_t InterruptPending = 0;
 
 extern char** environ;
@@ -35,9 +37,29 @@ uint8_t EnvironmentBlock[EnvironmentCapacity];
 constexpr uint16_t StandardOutputCapacity = 32 * 1024;
 char StandardOutputBuffer[StandardOutputCapacity];
 
+// The arguments as the program was given them, options taken out.
+int ArgumentCount = 0;
+char** Arguments = nullptr;
+const char* ProgramPath = "";
+
+// A command line the command tail cannot carry is refused when the program
+// reads its tail, which every program does before it writes anything; one that
+// takes its arguments as given never does, and is given them whole.
+const char* TailRefusal = nullptr;
+size_t TailLength = 0;
+
 [[noreturn]] void RefuseCommandLine(const char* program, const char* reason) {
     dprintf(STDERR_FILENO, "%s: %s\n", program, reason);
     _exit(UsageFailure);
+}
+
+[[noreturn]] void RefuseTail() {
+    if (*TailRefusal == '\0') {
+        dprintf(STDERR_FILENO, "%s: the arguments take %zu characters; at most %d fit an MS-DOS command line\n",
+                ProgramPath, TailLength, CommandTailCapacity);
+        _exit(UsageFailure);
+    }
+    RefuseCommandLine(ProgramPath, TailRefusal);
 }
 
 // The command tail: a blank before each argument. The Linux face reads the
@@ -46,7 +68,7 @@ char StandardOutputBuffer[StandardOutputCapacity];
 // on, or shown, as typed, so such a line is refused. MS-DOS cannot hand a
 // program more than 126 characters, and cutting a longer line would make
 // FENDRAK or MOSSIRK act on a shorter name than the one typed, so that is
-// refused too, before the program runs.
+// refused too, before the program reads it.
 void BuildProgramPrefix(int argc, char** argv) {
     size_t room = 0;
     for (int i = 1; i < argc; ++i) room += 1 + strlen(argv[i]);
@@ -59,29 +81,33 @@ void BuildProgramPrefix(int argc, char** argv) {
         if (!LinuxFace) {
             memcpy(tail + length, argv[i], size);
         } else if (!Utf8ToCp437(argv[i], tail + length, size)) {
-            RefuseCommandLine(argv[0], "an argument holds a character that code page 437, the programs' "
-                                       "character set, has no place for");
+            TailRefusal = "an argument holds a character that code page 437, the programs' "
+                          "character set, has no place for";
         }
         length += size;
     }
-    if (length > CommandTailCapacity) {
-        dprintf(STDERR_FILENO, "%s: the arguments take %zu characters; at most %d fit an MS-DOS command line\n",
-                argv[0], length, CommandTailCapacity);
-        _exit(UsageFailure);
-    }
-    if (length > 0) memcpy(ProgramPrefix + CommandTailOffset + 1, tail, length);
+    TailLength = length;
+    if (length > CommandTailCapacity && TailRefusal == nullptr) TailRefusal = "";
+    if (TailRefusal == nullptr && length > 0) memcpy(ProgramPrefix + CommandTailOffset + 1, tail, length);
     free(tail);
+    if (TailRefusal != nullptr) length = 0;
     ProgramPrefix[CommandTailOffset] = static_cast<uint8_t>(length);
     ProgramPrefix[CommandTailOffset + 1 + length] = '\r';
 }
 
-// --help runs the program with no arguments, which shows its help, on
+// --help (or -h) runs the program with no arguments, which shows its help, on
 // standard output; --version names the program and its version. A directory
 // or a day count cannot be named so by mistake: "./--help" reaches the one
-// called --help.
+// called --help, and "--" before the arguments ends the options, so that
+// "-- -h" is the directory -h and "-- -5" five days back.
 void AnswerLinuxOptions(int& argc, char** argv) {
+    if (argc >= 2 && strcmp(argv[1], "--") == 0) {
+        for (int i = 1; i < argc; ++i) argv[i] = argv[i + 1];
+        --argc;
+        return;
+    }
     if (argc != 2) return;
-    if (strcmp(argv[1], "--help") == 0) {
+    if (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0) {
         ConsoleOnStandardOutput = true;
         argc = 1;
     } else if (strcmp(argv[1], "--version") == 0) {
@@ -144,7 +170,31 @@ void DieBySignal(int number) {
     _exit(128 + number);  // not reached: the signal's default action ends the program
 }
 
-uint8_t ProgramPrefixByte(uint16_t offset) { return ProgramPrefix[offset & 0xFF]; }
+uint8_t ProgramPrefixByte(uint16_t offset) {
+    if (TailRefusal != nullptr && (offset & 0xFF) >= CommandTailOffset) RefuseTail();
+    return ProgramPrefix[offset & 0xFF];
+}
+
+// In the Linux face a name is the bytes the shell gave, whatever they are:
+// the program hands them to Linux and shows them unchanged. It could not act
+// on a cut name, so a name longer than a path request carries is refused.
+int DosArgumentsAsGiven(Str255& text) {
+    text.length = 0;
+    if (!LinuxFace) return -1;
+    size_t length = 0;
+    for (int i = 1; i < ArgumentCount; ++i) length += (i > 1 ? 1 : 0) + strlen(Arguments[i]);
+    if (length > MaxPathLength) {
+        dprintf(STDERR_FILENO, "%s: the name takes %zu bytes; at most %d fit an MS-DOS path\n", ProgramPath, length,
+                MaxPathLength);
+        _exit(UsageFailure);
+    }
+    for (int i = 1; i < ArgumentCount; ++i) {
+        if (i > 1) Append(text, ' ');
+        for (const char* c = Arguments[i]; *c != '\0'; ++c) Append(text, *c);
+    }
+    TakesArgumentsAsGiven = true;
+    return ArgumentCount - 1;
+}
 
 uint8_t EnvironmentByte(uint16_t offset) {
     return offset < EnvironmentCapacity ? EnvironmentBlock[offset] : 0;
@@ -153,7 +203,10 @@ uint8_t EnvironmentByte(uint16_t offset) {
 int main(int argc, char** argv) {
     const char* mode = getenv("SUITE_MODE");
     LinuxFace = mode == nullptr || strcasecmp(mode, "dos") != 0;
+    ProgramPath = argv[0];
     if (LinuxFace) AnswerLinuxOptions(argc, argv);
+    ArgumentCount = argc;
+    Arguments = argv;
     BuildProgramPrefix(argc, argv);
     BuildEnvironmentBlock();
     signal(SIGINT, OnInterrupt);

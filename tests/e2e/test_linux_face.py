@@ -93,10 +93,10 @@ class LinuxFace(unittest.TestCase):
             ("kalvorn", ("x1",), {}, 1, "\nx1\n^\nError in value, must be -32000 to 32000\n\n\aUsage:"),
             ("kalvorn", ("40000",), {}, 1, "\nError in value"),
             ("kalvorn", ("+1",), {}, 13, "Invalid date operation, system date unchanged\n"),
-            ("fendrak", ("nowhere",), {}, 3, "Unable to remove directory NOWHERE\n"),
-            ("fendrak", ("kept",), {}, 5, "Unable to remove directory KEPT\n"),
-            ("mossirk", ("nowhere",), {}, 3, "Unable to go to directory NOWHERE\n"),
-            ("mossirk", ("d:",), {}, 15, "Unable to go to directory D:\n"),
+            ("fendrak", ("nowhere",), {}, 3, "Unable to remove directory nowhere\nNo such file or directory\n"),
+            ("fendrak", ("kept",), {}, 5, "Unable to remove directory kept\nDirectory not empty\n"),
+            ("mossirk", ("nowhere",), {}, 3, "Unable to go to directory nowhere\nNo such file or directory\n"),
+            ("mossirk", ("d:",), {}, 15, "Unable to go to directory d:\n"),
             ("fendrak", ("kept",), {"OS": "Windows_NT"}, 120, "\nAn NT/2000/XP OS Windows_NT environment variable"),
             ("zembrix", ("/x", "0", "1"), {}, 1, "\nError in switch /x\n\n\aUsage:\n"),
             ("zembrix", ("0", "G"), {}, 1, "\nZEMBRIX"),
@@ -136,7 +136,7 @@ class LinuxFace(unittest.TestCase):
             with self.subTest(name=name):
                 result = self.run_program("fendrak", name, cwd=folder)
                 self.assertEqual(result.returncode, 0, result.stderr)
-                self.assertIn(f"Removed directory using mask {name.upper().replace('ä', 'Ä')}\n".encode(), result.stdout)
+                self.assertIn(f"Removed directory using mask {name}\n".encode(), result.stdout)
                 self.assertFalse((folder / name).exists())
 
     def test_results_and_messages_in_one_file_keep_every_line_whole(self):
@@ -164,7 +164,7 @@ class LinuxFace(unittest.TestCase):
             quoted = "'" + name.replace("'", "'\\''") + "'"
             script += [f"mossirk {quoted} >/dev/null; echo \"$? $(pwd)\"", 'cd "$start"']
         script += ["mossirk nowhere >/dev/null 2>&1; echo \"$? $(pwd)\"",
-                   "mossirk '\"My dir\"' >/dev/null; echo \"$? $(pwd)\"", 'cd "$start"',
+                   "mossirk '\"My dir\"' >/dev/null 2>&1; echo \"$? $(pwd)\"", 'cd "$start"',
                    "mossirk c: >/dev/null; echo \"$? $(pwd)\""]
         for shell in shells:
             with self.subTest(shell=shell):
@@ -173,7 +173,7 @@ class LinuxFace(unittest.TestCase):
                 done = bounded.run([shell, "-c", "\n".join(script)], timeout=TIMEOUT, env=env, cwd=folder,
                                    capture_output=True)
                 expected = [f"0 {folder / name}" for name in names]
-                expected += [f"3 {folder}", f"0 {folder / 'My dir'}", f"0 {folder}"]
+                expected += [f"3 {folder}", f"3 {folder}", f"0 {folder}"]  # quotes are part of a name
                 self.assertEqual(done.stdout.decode("utf-8").splitlines(), expected, done.stderr)
 
 

@@ -4,6 +4,7 @@
 
 #include "dos_dates.h"
 #include "runtime.h"
+#include "system_text.h"
 
 namespace {
 
@@ -33,9 +34,12 @@ void AdvanceClock(FakeMachine& m, int seconds) {
     m.second = total % 60;
 }
 
+bool SystemTextOn[3];
+
 void Write(DosRegisters& regs, const char* data) {
     FakeMachine& m = *Machine;
     uint16_t count = regs.CX;
+    if (regs.BX < 3 && SystemTextOn[regs.BX]) m.systemText.append(data, count);
     if (regs.BX == ConsoleHandle) {
         m.console.append(data, count);
         regs.AX = count;
@@ -146,6 +150,22 @@ void DosCallWithBuffer(DosRegisters& regs, const void* buffer) {
     if (error != 0) Fail(regs, error);
 }
 
+int DosArgumentsAsGiven(Str255& text) {
+    text = Text("");
+    for (char c : Machine->givenArguments) Append(text, c);
+    return Machine->argumentsAsGiven;
+}
+
+Str255 DosRefusalReason() {
+    Str255 reason = Text("");
+    for (char c : Machine->refusalReason) Append(reason, c);
+    return reason;
+}
+
+void DosSystemText(uint16_t handle, bool on) {
+    if (handle < 3) SystemTextOn[handle] = on;
+}
+
 uint8_t ProgramPrefixByte(uint16_t offset) {
     const std::string& tail = Machine->commandTail;
     size_t first = CommandTailOffset + 1;
@@ -184,6 +204,7 @@ uint8_t ReadLinearByte(uint32_t address) {
 
 void RunOnFake(FakeMachine& machine, void (*program)()) {
     Machine = &machine;
+    for (bool& on : SystemTextOn) on = false;
     if (setjmp(ProgramEnd) == 0) RunProgram(program, Output.own, TextBufferSize, machine.unixFailures);
     Machine = nullptr;
 }

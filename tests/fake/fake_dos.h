@@ -30,6 +30,9 @@ struct FakeMachine {
     std::vector<int> drives = {0, 1, 2};   // drive numbers that can be selected
     int currentDrive = 2;
     bool unixFailures = false;             // the run reports failure the Unix way
+    int argumentsAsGiven = -1;             // how many arguments the system gives as they are; -1: none
+    std::string givenArguments;            // ... and they, joined by one blank
+    std::string refusalReason;             // the system's words for a refused path or drive request
     int breakAtRequest = 0;                // Ctrl-C at the start of this request (1 the first), before
                                            // anything of it is done, as MS-DOS hands it over; 0: never
 
@@ -37,6 +40,7 @@ struct FakeMachine {
     std::string output;                    // bytes written to handle 1
     std::string console;                   // bytes written to the "CON" stream
     std::string standardError;             // bytes written to handle 2
+    std::string systemText;                // the bytes of those written as system text, in order
     std::vector<std::string> removed;      // paths of remove-directory requests
     std::vector<std::string> changed;      // paths of change-directory requests
     std::vector<int> selectedDrives;

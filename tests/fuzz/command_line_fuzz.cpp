@@ -10,6 +10,7 @@
 #include "fake_dos.h"
 #include "fuzz_input.h"
 #include "fuzz_programs.h"
+#include "zembrix.h"
 
 namespace {
 
@@ -18,6 +19,24 @@ namespace {
 // Windows NT system.
 bool IsFailureStatus(int status) {
     return status == 0 || status == 1 || status == 13 || status == 15 || status == 120;
+}
+
+// What a run that reports failure the Unix way takes as a DOS run takes the
+// tail this gives: a word that starts with 0x and goes on is ZEMBRIX's
+// hexadecimal address, as the DOS programs write it with $.
+std::string WithDollarsFor0x(const std::string& tail) {
+    std::string dos;
+    for (size_t i = 0; i < tail.size(); ++i) {
+        bool wordStart = (i == 0 || static_cast<uint8_t>(tail[i - 1]) <= 0x20);
+        if (wordStart && i + 2 < tail.size() && tail[i] == '0' && (tail[i + 1] == 'x' || tail[i + 1] == 'X') &&
+            static_cast<uint8_t>(tail[i + 2]) > 0x20) {
+            dos += '$';
+            ++i;
+            continue;
+        }
+        dos += tail[i];
+    }
+    return dos;
 }
 
 }  // namespace
@@ -33,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FakeMachine unix = machine;
     unix.unixFailures = true;
     void (*program)() = FuzzPrograms[data[0] % FuzzProgramCount];
+    if (program == Zembrix) machine.commandTail = WithDollarsFor0x(input.tail);
     RunOnFake(machine, program);
     Require(machine.exitCode == 0);  // every path a program ends itself gives 0
     RunOnFake(unix, program);

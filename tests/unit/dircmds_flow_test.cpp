@@ -142,3 +142,35 @@ TEST(Mossirk, SwitchesDriveAndDirectoryByTheDriveRule) {
 }
 
 }  // namespace
+
+// A system with names of its own: the arguments as given are the name, shown
+// as they are in a line of system text, and a refusal adds the system's words.
+TEST(DirectoryCommands, NameAsGivenIsHandedOnAndShownAsItIs) {
+    for (const Program& p : Both) {
+        FakeMachine machine;
+        machine.unixFailures = true;
+        machine.argumentsAsGiven = 1;
+        machine.givenArguments = "x\"y\"z my";
+        machine.commandTail = " ignored";
+        FakeMachine done = RunFlow(p.run, machine);
+        const std::string& requested = p.run == Fendrak ? done.removed.at(0) : done.changed.at(0);
+        EXPECT_EQ(requested, "x\"y\"z my") << p.title;
+        std::string line = std::string(p.run == Fendrak ? "Removed" : "Changed") + " directory using mask x\"y\"z my\r\n";
+        EXPECT_EQ(done.systemText, line) << p.title;
+        EXPECT_EQ(done.output.substr(done.output.size() - line.size() - 2), "\r\n" + line) << p.title;
+        EXPECT_EQ(done.exitCode, 0);
+
+        machine.argumentsAsGiven = 0;
+        EXPECT_EQ(RunFlow(p.run, machine).output, *p.help) << p.title;
+    }
+    FakeMachine machine;
+    machine.unixFailures = true;
+    machine.argumentsAsGiven = 1;
+    machine.givenArguments = "full";
+    machine.removeResults["full"] = 5;
+    machine.refusalReason = "Directory not empty";
+    FakeMachine done = RunFlow(Fendrak, machine);
+    EXPECT_EQ(done.standardError, "Unable to remove directory full\r\nDirectory not empty\r\n");
+    EXPECT_EQ(done.systemText, done.standardError);
+    EXPECT_EQ(done.exitCode, 5);
+}
