@@ -61,6 +61,9 @@ void Close(TextFile& stream, const char* file = __builtin_FILE(), int line = __b
 // reported the Unix way (RunProgram) they have a stream of their own on
 // standard error, written through after every statement.
 TextFile& Diagnostics();
+// True where failures are reported the Unix way (RunProgram), as the Linux
+// build's own face does: what the help says of the system may differ there.
+bool UnixFailures();
 // Ends a run whose job was not done: with exit code 0 on MS-DOS, where every
 // path a program ends itself ends so, or with `status` (exit_status.h) where
 // failures are reported the Unix way.

@@ -45,7 +45,8 @@ void ShowDirectoryCommandHelp(const DirectoryCommand& command) {
     Append(line, " \"My dir\"");
     WriteLine(Output, line);
     WriteLn(Output);
-    for (int i = 0; i < command.helpClosingLines; ++i) WriteLine(Output, command.helpClosing[i]);
+    const char* const* closing = UnixFailures() ? command.unixHelpClosing : command.helpClosing;
+    for (int i = 0; i < command.helpClosingLines; ++i) WriteLine(Output, closing[i]);
     // The help screen has shown the contact line already.
     CheckForWindowsNT(command, false);
     Halt(0);

@@ -35,6 +35,11 @@ HELP = USAGE + lines(
     "the program's messages will still be written to the screen (the standard",
     "output device).",
 )
+# The help of the Linux face, where the messages go to standard error (in its
+# UTF-8 with LF line ends).
+UNIX_HELP = HELP.replace(lines("the program's messages will still be written to the screen (the standard",
+                               "output device)."),
+                         lines("the program's messages will still be written to the screen (standard error)."))
 NOTICE = lines("The output has been written to the redirected destination")
 BELL = b"\a"
 

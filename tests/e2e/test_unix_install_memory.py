@@ -1,9 +1,12 @@
 """The Linux programs with what surrounds them on a Unix system: MOSSIRK's
 shell function in real shells (it follows the program through the physical
-directories and leaves no variable behind), and ZEMBRIX_MEMORY naming a
-region dump at its own address (FILE@ADDRESS), where an address the file does
-not cover is refused in both faces, never read as FFh."""
+directories and leaves no variable behind), ZEMBRIX_MEMORY naming a region
+dump at its own address (FILE@ADDRESS), where an address the file does not
+cover is refused in both faces, never read as FFh, the help of each face
+saying what holds in it, and the demo showing ZEMBRIX's help."""
 
+import importlib.machinery
+import importlib.util
 import os
 import shutil
 import subprocess
@@ -157,6 +160,41 @@ class RegionDump(unittest.TestCase):
                     console = cannot_read(name, NOT_FOUND)
                     self.assertEqual((done.returncode, done.stdout), (status, b""))
                     self.assertEqual(done.stderr, console if mode else linux_text(console))
+
+
+class HelpOfEachFace(unittest.TestCase):
+    def help(self, program, mode=None):
+        env = {k: v for k, v in os.environ.items() if k not in ("SUITE_MODE", "OS")}
+        if mode:
+            env["SUITE_MODE"] = mode
+        done = bounded.run([str(HOST_DIR / program)], timeout=TIMEOUT, env=env, capture_output=True,
+                           stdin=subprocess.DEVNULL)
+        self.assertEqual(done.returncode, 0)
+        return done.stdout + done.stderr
+
+    def test_the_linux_help_says_what_holds_on_linux_and_the_dos_help_keeps_its_bytes(self):
+        cases = [  # program, the DOS face's lines, the Linux face's
+            ("zembrix", b"the program's messages will still be written to the screen (the standard\r\n"
+                        b"output device).\r\n",
+             b"the program's messages will still be written to the screen (standard error).\n"),
+            ("mossirk", b"\r\nThe name will be capitalized.\r\n\r\n",
+             b"\nThe name is used as typed: Linux tells capitals from small letters.\n\n"),
+        ]
+        for program, dos, linux in cases:
+            with self.subTest(program=program):
+                self.assertIn(dos, self.help(program, "dos"))
+                shown = self.help(program)
+                self.assertIn(linux, shown)
+                self.assertNotIn(b"capitalized", shown)
+                self.assertNotIn(b"output device", shown)
+
+    def test_the_demo_shows_zembrix_help_from_the_screen(self):
+        loader = importlib.machinery.SourceFileLoader("suite_demo", str(ROOT / "tools" / "demo.py"))
+        demo = importlib.util.module_from_spec(importlib.util.spec_from_loader("suite_demo", loader))
+        loader.exec_module(demo)
+        cases = {program.dos_name: demo.help_case(program) for program in demo.PROGRAMS}
+        self.assertEqual((cases["ZEMBRIX"].stdout_to_file, cases["ZEMBRIX"].capture_screen), (False, True))
+        self.assertEqual((cases["KALVORN"].stdout_to_file, cases["KALVORN"].capture_screen), (True, False))
 
 
 if __name__ == "__main__":
