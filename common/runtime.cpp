@@ -8,6 +8,9 @@ namespace {
 TextFile StandardError;
 TextFile* DiagnosticStream = &Output;
 
+// Failures are reported the Unix way when the diagnostics have their own stream.
+bool UnixFailures() { return DiagnosticStream != &Output; }
+
 constexpr uint16_t DiskFull = 101;
 
 void InitFile(TextFile& stream, uint16_t handle) {
@@ -73,8 +76,7 @@ const char LineEnd[2] = {'\r', '\n'};
 
 }  // namespace
 
-// Failures are reported the Unix way when the diagnostics have their own stream.
-bool UnixFailures() { return DiagnosticStream != &Output; }
+bool HelpForUnix() { return DiagnosticStream != &Output; }
 
 void Write(TextFile& stream, const Str255& text, const char* file, int line) {
     uint16_t used = stream.used;

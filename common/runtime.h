@@ -62,8 +62,8 @@ void Close(TextFile& stream, const char* file = __builtin_FILE(), int line = __b
 // standard error, written through after every statement.
 TextFile& Diagnostics();
 // True where failures are reported the Unix way (RunProgram), as the Linux
-// build's own face does: what the help says of the system may differ there.
-bool UnixFailures();
+// build's own face does: what the help says of the system differs there.
+bool HelpForUnix();
 // Ends a run whose job was not done: with exit code 0 on MS-DOS, where every
 // path a program ends itself ends so, or with `status` (exit_status.h) where
 // failures are reported the Unix way.

@@ -45,8 +45,7 @@ void ShowDirectoryCommandHelp(const DirectoryCommand& command) {
     Append(line, " \"My dir\"");
     WriteLine(Output, line);
     WriteLn(Output);
-    const char* const* closing = UnixFailures() ? command.unixHelpClosing : command.helpClosing;
-    for (int i = 0; i < command.helpClosingLines; ++i) WriteLine(Output, closing[i]);
+    for (int i = 0; i < command.helpClosingLines; ++i) WriteLine(Output, command.helpClosing[i]);
     // The help screen has shown the contact line already.
     CheckForWindowsNT(command, false);
     Halt(0);

@@ -14,7 +14,6 @@ struct DirectoryCommand {
     const char* likeCommand;  // what the help compares the program to: "rmdir", "chdir"
     const char* whatItCanDo;  // ... and what it can do to names with blanks
     const char* const* helpClosing;  // the help's last lines; "" is an empty line
-    const char* const* unixHelpClosing;  // ... as many, where failures are reported the Unix way
     int helpClosingLines;
     DirectoryOperation operation;
     const char* successText;  // each followed by the mask

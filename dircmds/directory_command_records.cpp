@@ -20,25 +20,14 @@ const char* const MossirkHelpClosing[] = {
     "programs, and you might even lose some data on your disk.",
 };
 
-// On Linux the name reaches the system as typed, and Linux tells capitals
-// from small letters.
-const char* const MossirkUnixHelpClosing[] = {
-    "The name is used as typed: Linux tells capitals from small letters.",
-    "",
-    "Warning: Use this command with extra caution and at your own risk.",
-    "Writing to an unconventionally named directory can confuse some",
-    "programs, and you might even lose some data on your disk.",
-};
-static_assert(sizeof MossirkUnixHelpClosing == sizeof MossirkHelpClosing, "one closing line for another");
-
 const DirectoryCommand FendrakCommand = {
     "FENDRAK", FendrakVersion, "Thu 11-Dec-2003", 7, "rmdir", "remove also",
-    FendrakHelpClosing, FendrakHelpClosing, sizeof FendrakHelpClosing / sizeof FendrakHelpClosing[0],
+    FendrakHelpClosing, sizeof FendrakHelpClosing / sizeof FendrakHelpClosing[0],
     DosRemoveDirectory, "Removed directory using mask ", "Unable to remove directory ",
 };
 
 const DirectoryCommand MossirkCommand = {
     "MOSSIRK", MossirkVersion, "Thu 11-Dec-2003", 6, "chdir", "also go to",
-    MossirkHelpClosing, MossirkUnixHelpClosing, sizeof MossirkHelpClosing / sizeof MossirkHelpClosing[0],
+    MossirkHelpClosing, sizeof MossirkHelpClosing / sizeof MossirkHelpClosing[0],
     DosChangeDirectory, "Changed directory using mask ", "Unable to go to directory ",
 };

@@ -45,11 +45,6 @@ MOSSIRK_HELP = lines(*[""] * 6) + MOSSIRK_BANNER + lines(
 )
 
 
-# The help of the Linux face, where the name reaches Linux as typed.
-MOSSIRK_UNIX_HELP = MOSSIRK_HELP.replace(lines("The name will be capitalized."),
-                                         lines("The name is used as typed: Linux tells capitals from small letters."))
-
-
 def nt_note(program: str) -> bytes:
     return lines("", NT_NOTE, f"{program} is meant for MS-DOS only.")
 

@@ -15,7 +15,6 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 import bounded  # noqa: E402
-import dircmds_texts  # noqa: E402
 import zembrix_texts  # noqa: E402
 from clock_privilege import without_sys_time  # noqa: E402
 from clock_shim import clock_env  # noqa: E402
@@ -39,7 +38,6 @@ def linux_text(dos_bytes: bytes) -> bytes:
     """What the Linux face makes of the DOS programs' bytes: the same text in
     UTF-8 with LF line ends, its help saying what holds on Linux."""
     dos_bytes = dos_bytes.replace(zembrix_texts.HELP, zembrix_texts.UNIX_HELP)
-    dos_bytes = dos_bytes.replace(dircmds_texts.MOSSIRK_HELP, dircmds_texts.MOSSIRK_UNIX_HELP)
     return dos_bytes.decode("cp437").replace("\r\n", "\n").encode("utf-8")
 
 

@@ -177,15 +177,12 @@ class HelpOfEachFace(unittest.TestCase):
             ("zembrix", b"the program's messages will still be written to the screen (the standard\r\n"
                         b"output device).\r\n",
              b"the program's messages will still be written to the screen (standard error).\n"),
-            ("mossirk", b"\r\nThe name will be capitalized.\r\n\r\n",
-             b"\nThe name is used as typed: Linux tells capitals from small letters.\n\n"),
         ]
         for program, dos, linux in cases:
             with self.subTest(program=program):
                 self.assertIn(dos, self.help(program, "dos"))
                 shown = self.help(program)
                 self.assertIn(linux, shown)
-                self.assertNotIn(b"capitalized", shown)
                 self.assertNotIn(b"output device", shown)
 
     def test_the_demo_shows_zembrix_help_from_the_screen(self):

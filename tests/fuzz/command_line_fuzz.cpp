@@ -7,6 +7,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <string>
+
 #include "fake_dos.h"
 #include "fuzz_input.h"
 #include "fuzz_programs.h"
@@ -18,6 +20,16 @@ namespace {
 // Windows NT system.
 bool IsFailureStatus(int status) {
     return status == 0 || status == 1 || status == 13 || status == 15 || status == 120;
+}
+
+// The console with ZEMBRIX's help line of the Unix way given back as the
+// MS-DOS help has it: the one place the two may differ.
+std::string AsDosHelp(std::string text) {
+    static const std::string Unix = "to the screen (standard error).";
+    static const std::string Dos = "to the screen (the standard\r\noutput device).";
+    size_t at = text.find(Unix);
+    if (at != std::string::npos) text.replace(at, Unix.size(), Dos);
+    return text;
 }
 
 }  // namespace
@@ -36,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RunOnFake(machine, program);
     Require(machine.exitCode == 0);  // every path a program ends itself gives 0
     RunOnFake(unix, program);
-    Require(unix.output + unix.standardError == machine.output && unix.console == machine.console);
+    Require(unix.output + unix.standardError == machine.output && AsDosHelp(unix.console) == machine.console);
     Require(IsFailureStatus(unix.exitCode));
     return 0;
 }

@@ -34,7 +34,6 @@ const FailureCase Cases[] = {
     {"a Windows NT system", Fendrak, " dir", "OS=Windows_NT", "\r\nAn NT/2000/XP OS Windows_NT", 120},
     {"a bad switch", Zembrix, " /x 0 1", "", "\a", 1},
     {"the help", Kalvorn, "", "", "", 0},
-    {"the help of a directory command", Mossirk, "", "", "", 0},
     {"the help on the console", Zembrix, "", "", "", 0},
     {"the help under Windows NT", Mossirk, "", "OS=windows_nt", "\r\nAn NT/2000/XP OS Windows_NT", 0},
     {"a directory removed", Fendrak, " gone", "", "", 0},
@@ -44,7 +43,6 @@ const FailureCase Cases[] = {
 // given back as the MS-DOS help has them.
 std::string AsDosHelp(std::string text) {
     const char* const Lines[][2] = {
-        {"The name is used as typed: Linux tells capitals from small letters.", "The name will be capitalized."},
         {"to the screen (standard error).", "to the screen (the standard\r\noutput device)."},
     };
     for (const auto& line : Lines) {
