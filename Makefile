@@ -7,7 +7,7 @@
 #   make fuzz   every fuzzer for FUZZ_SECONDS seconds (default 180) from its kept corpus, and
 #               as long the translator route against native builds of new generated functions
 #   make dist   dist/DOSSUITE.ZIP (a FreeDOS package) and dist/SUITE.IMG (a 1.44 MB floppy)
-#   make install / uninstall   the built Linux programs and their manual pages
+#   make install / uninstall   the built Linux programs, their manual pages and the shell function
 #               (prefix, exec_prefix, bindir, datarootdir, mandir, DESTDIR; PREFIX too)
 HOST_DIR := build/host
 DOS_DIR := build/dos

@@ -79,6 +79,7 @@ const char LineEnd[2] = {'\r', '\n'};
 
 }  // namespace
 
+
 void Write(TextFile& stream, const Str255& text, const char* file, int line) {
     uint16_t used = stream.used;
     uint16_t count = text.length;

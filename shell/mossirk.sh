@@ -7,21 +7,24 @@
 #     . /usr/local/share/dos-suite/mossirk.sh
 #
 # The program writes the directory it entered, exactly as it gave it to
-# Linux and ended by a slash, on the descriptor named in SUITE_DIRECTORY_FD.
+# Linux and ended by a slash, on the descriptor named in SUITE_DIRECTORY_FD;
+# the function adds a slash and the program's status after it. The shell
+# follows the program through the physical directories (cd -P): "mossirk .."
+# from a linked directory ends in its real parent, as the program did. The
+# function keeps what it knows in its own arguments, so it leaves no variable
+# behind in the shell.
 mossirk() {
     {
-        __mossirk_entered=$(SUITE_DIRECTORY_FD=3 command mossirk "$@" 3>&1 1>&4 4>&-)
-        __mossirk_status=$?
+        set -- "$(SUITE_DIRECTORY_FD=3 command mossirk "$@" 3>&1 1>&4 4>&-; printf '/%s' "$?")"
     } 4>&1
-    if [ "$__mossirk_status" -eq 0 ] && [ -n "$__mossirk_entered" ]; then
-        __mossirk_entered=${__mossirk_entered%/}
-        case $__mossirk_entered in
-            /*) ;;
-            '') __mossirk_entered=/ ;;
-            *) __mossirk_entered=./$__mossirk_entered ;;  # not through CDPATH, and "-" is a name
-        esac
-        CDPATH= cd -- "$__mossirk_entered" || __mossirk_status=$?
-    fi
-    unset __mossirk_entered
-    return "$__mossirk_status"
+    # $1 is now "ENTERED//STATUS", or "/STATUS" when nothing was entered.
+    set -- "${1##*/}" "${1%/*}"
+    [ "$1" -eq 0 ] && [ -n "$2" ] || return "$1"
+    set -- "${2%/}"
+    case $1 in
+        /*) ;;
+        '') set -- / ;;
+        *) set -- "./$1" ;;  # not through CDPATH, and "-" is a name
+    esac
+    CDPATH= cd -P -- "$1"
 }

@@ -35,6 +35,11 @@ HELP = USAGE + lines(
     "the program's messages will still be written to the screen (the standard",
     "output device).",
 )
+# The help of the Linux face, where the messages go to standard error (in its
+# UTF-8 with LF line ends).
+UNIX_HELP = HELP.replace(lines("the program's messages will still be written to the screen (the standard",
+                               "output device)."),
+                         lines("the program's messages will still be written to the screen (standard error)."))
 NOTICE = lines("The output has been written to the redirected destination")
 BELL = b"\a"
 
@@ -161,6 +166,8 @@ def reference_scan(memory: bytes, start: int, end: int, minimum: int = 4, offset
 _FAULT_IMAGE = b"\0".join([b"", b"Alpha", b"Bravo-2", b"Charlie", b"Delta", b"Echo_5", b"Foxtrot",
                            b"Golf", b"Hotel", b"India's", b"Juliett", b""])
 _FAULT_RESULTS = reference_scan(_FAULT_IMAGE, 0, 0xFFFFF)
+# The image as a file that covers the whole megabyte, FFh after the words.
+_FAULT_MEMORY = _FAULT_IMAGE + b"\xFF" * (0x100000 - len(_FAULT_IMAGE))
 assert len(_FAULT_RESULTS) > 128
 _SWITCH_ERROR = unknown_switch("/x")
 _BIOS_WORDS = re.compile(rb"(?s)\A(?=.*: COPYRIGHT\r\n)(\$FE0[0-9A-F]{2}: [A-Za-z][A-Za-z0-9_'-]*\r\n)+\Z")
@@ -174,7 +181,7 @@ PROGRAM_TEXTS = {
         host_faults=[
             HostFault([], b"", console=HEADER + HELP),
             HostFault(["0", "FFFFF"], _FAULT_RESULTS, console=HEADER + NOTICE + footer_at(HOST_FAULT_TIME),
-                      console_failed=HEADER, files={"memory.img": _FAULT_IMAGE},
+                      console_failed=HEADER, files={"memory.img": _FAULT_MEMORY},
                       env={"ZEMBRIX_MEMORY": "memory.img"}),
             # The bell comes in the middle of the messages, before the usage: a
             # device fails there, a file or pipe only when the run ends.

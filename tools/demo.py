@@ -36,6 +36,14 @@ PROGRAM_CASES = {
 }
 
 
+def help_case(program) -> DosCase:
+    """The program run bare, which shows its help: where the help goes to the
+    console (ZEMBRIX's), the screen is what shows it."""
+    if program.texts_entry().help_console:
+        return DosCase(program.dos_name, program.dos_name, stdout_to_file=False, capture_screen=True)
+    return DosCase(program.dos_name, program.dos_name)
+
+
 def show(title: str, text: str) -> None:
     print(f"C:\\>{title}")
     print(text.replace("\a", "").rstrip("\r\n").replace("\r\n", "\n"))
@@ -45,7 +53,7 @@ def show(title: str, text: str) -> None:
 def main() -> int:
     dos_dir = Path(sys.argv[1] if len(sys.argv) > 1 else ROOT / "build" / "dos")
     cases = [case for program in PROGRAMS if (dos_dir / f"{program.dos_name}.COM").exists()
-             for case in [DosCase(program.dos_name, program.dos_name)] + PROGRAM_CASES.get(program.dos_name, [])]
+             for case in [help_case(program)] + PROGRAM_CASES.get(program.dos_name, [])]
     if not cases:
         print(f"No programs in {dos_dir}: run make first.")
         return 1

@@ -164,6 +164,11 @@ void WriteHelp() {
     WriteLine(Console, "ranging from $00000 to $FFFFF.");
     WriteLn(Console);
     WriteLine(Console, "If the output is redirected to a file with > redirection or piped with |,");
-    WriteLine(Console, "the program's messages will still be written to the screen (the standard");
-    WriteLine(Console, "output device).");
+    if (UnixFailures()) {
+        // Linux: the messages go to standard error, which reaches the screen.
+        WriteLine(Console, "the program's messages will still be written to the screen (standard error).");
+    } else {
+        WriteLine(Console, "the program's messages will still be written to the screen (the standard");
+        WriteLine(Console, "output device).");
+    }
 }

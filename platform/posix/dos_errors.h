@@ -6,6 +6,7 @@ constexpr uint16_t DosInvalidFunction = 1;
 constexpr uint16_t DosFileNotFound = 2;
 constexpr uint16_t DosPathNotFound = 3;
 constexpr uint16_t DosAccessDenied = 5;
+constexpr uint16_t DosSectorNotFound = 27;
 constexpr uint16_t DosReadFault = 30;
 
 uint16_t DosErrorFromErrno(int error);

@@ -1,5 +1,10 @@
 // Real-mode memory on Linux: byte i of the source is linear address i. The
-// source is the file ZEMBRIX_MEMORY names (a memory image), else /dev/mem. It
+// source is the file ZEMBRIX_MEMORY names (a memory image), else /dev/mem.
+// ZEMBRIX_MEMORY=FILE@ADDRESS (hexadecimal, after an optional $ or 0x) places
+// a region dump: byte i of FILE is linear address ADDRESS + i. A value that
+// names an existing file as a whole is that file at address 0. A file covers
+// the addresses of its bytes, and a scan may only read those: an address of
+// the range before the file or past its end is refused, never made up. It
 // is opened at the first read, when the scan starts, and read in blocks into
 // one fixed buffer, so the memory used does not grow with the range. A run is
 // the block of up to 64 KiB that starts at the address BeginLinearRun is
@@ -13,6 +18,8 @@
 //   3  a folder on its path does not exist (or is no folder)
 //   5  it cannot be used: no permission, a folder, a FIFO, socket or
 //      terminal (anything that is neither a file nor a seekable device)
+//   27 sector not found: the file does not cover every address of the
+//      range (the message names the addresses it covers)
 //   30 read fault: a read of the range failed
 // Results found before the failure reach standard output first.
 #include "linear_read.h"
@@ -37,7 +44,9 @@ constexpr uint8_t MissingByte = 0xFF;  // what a bus with nothing on it reads
 constexpr const char* DeviceMemory = "/dev/mem";
 
 const char* SourceName = nullptr;
+char SourceNameBuffer[4096];
 int Source = -1;
+uint32_t SourceBase = 0;  // the linear address of the source's first byte
 uint8_t LinearBlock[LinearBlockSize];
 // Where linear address 0 would lie if the whole address space were laid out
 // like the run at hand: the address of LinearBlock less the linear address of
@@ -67,12 +76,102 @@ void WriteConsole(const char* text) {
     DosExit(static_cast<uint8_t>(code));
 }
 
+// The folder that holds `name` exists: a missing name in it is "file not
+// found", a missing folder on the way "path not found", as on MS-DOS.
+bool FolderOfNameExists(const char* name) {
+    const char* slash = strrchr(name, '/');
+    if (slash == nullptr) return true;
+    size_t length = slash == name ? 1 : static_cast<size_t>(slash - name);
+    char folder[sizeof SourceNameBuffer];
+    if (length >= sizeof folder) return false;
+    memcpy(folder, name, length);
+    folder[length] = '\0';
+    struct stat status;
+    return stat(folder, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 uint16_t OpenFailureCode(int error) {
     switch (error) {
-    case ENOENT: return DosFileNotFound;
+    case ENOENT: return FolderOfNameExists(SourceName) ? DosFileNotFound : DosPathNotFound;
     case ENOTDIR: case ENAMETOOLONG: case ELOOP: return DosPathNotFound;
     default: return DosAccessDenied;
     }
+}
+
+// ADDRESS of FILE@ADDRESS: hexadecimal, after an optional $ or 0x, at most FFFFFh.
+bool ParseAddress(const char* text, uint32_t& address) {
+    if (text[0] == '$') ++text;
+    else if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text += 2;
+    if (*text == '\0') return false;
+    uint32_t value = 0;
+    for (; *text != '\0'; ++text) {
+        char c = *text;
+        uint32_t digit;
+        if (c >= '0' && c <= '9') digit = static_cast<uint32_t>(c - '0');
+        else if (c >= 'A' && c <= 'F') digit = static_cast<uint32_t>(c - 'A' + 10);
+        else if (c >= 'a' && c <= 'f') digit = static_cast<uint32_t>(c - 'a' + 10);
+        else return false;
+        value = value * 16 + digit;
+        if (value > 0xFFFFF) return false;
+    }
+    address = value;
+    return true;
+}
+
+// The source ZEMBRIX_MEMORY names, and the address of its first byte.
+void NameSource() {
+    const char* image = getenv("ZEMBRIX_MEMORY");
+    SourceName = image != nullptr && image[0] != '\0' ? image : DeviceMemory;
+    SourceBase = 0;
+    struct stat status;
+    if (SourceName == DeviceMemory || stat(SourceName, &status) == 0) return;
+    const char* at = strrchr(SourceName, '@');
+    uint32_t address;
+    if (at == nullptr || at == SourceName || !ParseAddress(at + 1, address)) return;
+    size_t length = static_cast<size_t>(at - SourceName);
+    if (length >= sizeof SourceNameBuffer) return;
+    memcpy(SourceNameBuffer, SourceName, length);
+    SourceNameBuffer[length] = '\0';
+    SourceName = SourceNameBuffer;
+    SourceBase = address;
+}
+
+// "$F0000": at least five hexadecimal digits, as ZEMBRIX writes offsets.
+char* AppendAddress(char* out, uint64_t address) {
+    char digits[17];
+    int count = 0;
+    do {
+        digits[count++] = "0123456789ABCDEF"[address & 0xF];
+        address >>= 4;
+    } while (address != 0 || count < 5);
+    *out++ = '$';
+    while (count > 0) *out++ = digits[--count];
+    *out = '\0';
+    return out;
+}
+
+// The range from `first` to `last` must lie in what the source covers: a
+// file's bytes from SourceBase on; a device has no end that can be known.
+void CheckCovered(const struct stat& status, uint32_t first, uint32_t last) {
+    bool sized = S_ISREG(status.st_mode);
+    uint64_t size = static_cast<uint64_t>(status.st_size);
+    if (first >= SourceBase && (!sized || (size > 0 && last - SourceBase <= size - 1))) return;
+    char reason[96];
+    if (sized && size == 0) {
+        strcpy(reason, "it is empty and covers no address");
+    } else {
+        const char* opening = sized ? "it covers the addresses " : "it covers the addresses from ";
+        char* out = reason + strlen(strcpy(reason, opening));
+        out = AppendAddress(out, SourceBase);
+        if (sized) {
+            out = strcpy(out, " to ") + 4;
+            out = AppendAddress(out, SourceBase + size - 1);
+            strcpy(out, " only");
+        } else {
+            strcpy(out, " on only");
+        }
+    }
+    SourceFailed(DosSectorNotFound, reason);
 }
 
 // Only a file or a device that can be read at any offset holds memory; a
@@ -82,9 +181,8 @@ bool HoldsMemory(int fd, const struct stat& status) {
     return S_ISCHR(status.st_mode) && !isatty(fd) && lseek(fd, 0, SEEK_CUR) >= 0;
 }
 
-void OpenSource() {
-    const char* image = getenv("ZEMBRIX_MEMORY");
-    SourceName = image != nullptr && image[0] != '\0' ? image : DeviceMemory;
+void OpenSource(uint32_t first, uint32_t last) {
+    NameSource();
     // Not blocking: opening a FIFO that has no writer would wait for one.
     int fd;
     do fd = open(SourceName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -95,19 +193,21 @@ void OpenSource() {
     if (fstat(fd, &status) != 0) SourceFailed(DosReadFault, strerror(errno));
     if (S_ISDIR(status.st_mode)) SourceFailed(DosAccessDenied, strerror(EISDIR));
     if (!HoldsMemory(fd, status)) SourceFailed(DosAccessDenied, "not a file or a seekable device");
+    CheckCovered(status, first, last);
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     Source = fd;
 }
 
-// Reads the block that starts at `address`, up to `last`; bytes past the end
-// of the source read as FFh. Gives the block's last address.
+// Reads the block that starts at `address`, up to `last`, the scan's last
+// address; bytes past the end of a device read as FFh. Gives the block's last
+// address.
 uint32_t LoadBlock(uint32_t address, uint32_t last) {
-    if (Source < 0) OpenSource();
     if (last < address) last = address;
+    if (Source < 0) OpenSource(address, last);
     uint32_t wanted = last - address + 1 < LinearBlockSize ? last - address + 1 : LinearBlockSize;
     uint32_t filled = 0;
     while (filled < wanted) {
-        ssize_t got = pread(Source, LinearBlock + filled, wanted - filled, static_cast<off_t>(address) + filled);
+        ssize_t got = pread(Source, LinearBlock + filled, wanted - filled, static_cast<off_t>(address - SourceBase) + filled);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) SourceFailed(DosReadFault, strerror(errno));
         if (got == 0) break;

@@ -1,8 +1,10 @@
 """`make install` and `make uninstall` (tools/install), into a DESTDIR of the
 test's own: the programs run from where they were installed, each manual page
-renders and lints clean, uninstall takes away what install brought and nothing
-else, both follow GNU's folder variables, and neither builds anything or
-changes anything in build/."""
+renders and lints clean and names the shell function where it was installed,
+install writes nothing but the programs, the pages and the shell function,
+uninstall takes away what install brought and the folders it leaves empty and
+nothing else, both follow GNU's folder variables, and neither builds anything
+or changes anything in build/."""
 
 import os
 import re
@@ -21,7 +23,8 @@ from suite_programs import PROGRAMS  # noqa: E402
 from suite_texts import memory_needed  # noqa: E402
 
 PREFIX = "/usr/local"
-RECORD = ".dossuite-folders"  # install's record of the folders it made
+OLD_RECORD = ".dossuite-folders"  # where an earlier install recorded the folders it made
+DEFAULT_FUNCTION = "/usr/local/share/dos-suite/mossirk.sh"
 # Every program of programs.list, from its texts module's PROGRAM_TEXTS entry.
 ENTRIES = {program.name: program.texts_entry() for program in PROGRAMS}
 # program: (what its help writes to standard output, to standard error)
@@ -95,6 +98,7 @@ class InstalledTree(unittest.TestCase):
         expected = ["bin/"] + [f"bin/{p}" for p in HELP] + ["share/", "share/man/", "share/man/man1/"]
         expected += [f"share/man/man1/{p}.1" for p in HELP] + ["share/dos-suite/", "share/dos-suite/mossirk.sh"]
         self.assertEqual(tree(self.base), sorted(expected))
+        self.assertEqual(tree(self.root), ["usr/", "usr/local/"] + [f"usr/local/{entry}" for entry in sorted(expected)])
         function = self.base / "share" / "dos-suite" / "mossirk.sh"
         self.assertEqual(function.read_bytes(), (ROOT / "shell" / "mossirk.sh").read_bytes())
         self.assertEqual(function.stat().st_mode & 0o777, 0o644)
@@ -156,28 +160,32 @@ class Uninstall(unittest.TestCase):
             "an empty tree": ({}, []),
             "a bin folder with a program of its own": (
                 {"usr/local/bin/other": b"#!/bin/sh\n"}, ["usr/", "usr/local/", "usr/local/bin/", "usr/local/bin/other"]),
-            "an older page of ours": (
-                {"usr/local/share/man/man1/zembrix.1": b".TH OLD 1\n"},
-                ["usr/", "usr/local/", "usr/local/share/", "usr/local/share/man/", "usr/local/share/man/man1/"]),
+            "an older page of ours": ({"usr/local/share/man/man1/zembrix.1": b".TH OLD 1\n"}, []),
+            "an empty man1 of its own": ({"usr/local/share/man/man1/": None}, []),
+            "an earlier install's record": ({f"usr/{OLD_RECORD}": b"local\n"}, []),
         }
         for name, (before, after) in cases.items():
             with self.subTest(name), tempfile.TemporaryDirectory() as destdir:
                 for path, data in before.items():
                     (Path(destdir) / path).parent.mkdir(parents=True, exist_ok=True)
-                    (Path(destdir) / path).write_bytes(data)
+                    if data is None:
+                        (Path(destdir) / path).mkdir()
+                    else:
+                        (Path(destdir) / path).write_bytes(data)
                 install_tool("install", destdir)
+                self.assertFalse([entry for entry in tree(destdir) if entry.endswith(OLD_RECORD)
+                                  and entry.rstrip("/") not in before])
                 install_tool("uninstall", destdir)
                 self.assertEqual(tree(destdir), after)
 
-    def test_a_folder_kept_for_a_file_of_another_stays_known_as_made_by_install(self):
+    def test_a_folder_that_holds_a_file_of_another_stays_until_it_is_empty(self):
         with tempfile.TemporaryDirectory() as destdir:
             install_tool("install", destdir)
             other = Path(destdir) / "usr/local/share/man/man1/other.1"
             other.write_bytes(b".TH OTHER 1\n")
             install_tool("uninstall", destdir)
-            self.assertEqual([entry for entry in tree(destdir) if not entry.endswith(RECORD)],
-                             ["usr/", "usr/local/", "usr/local/share/", "usr/local/share/man/",
-                              "usr/local/share/man/man1/", "usr/local/share/man/man1/other.1"])
+            self.assertEqual(tree(destdir), ["usr/", "usr/local/", "usr/local/share/", "usr/local/share/man/",
+                                             "usr/local/share/man/man1/", "usr/local/share/man/man1/other.1"])
             other.unlink()
             install_tool("uninstall", destdir)
             self.assertEqual(tree(destdir), [])
@@ -216,7 +224,13 @@ class Layouts(unittest.TestCase):
                 for folder in (bin_folder, man_folder, data_folder):
                     parts = folder.split("/")
                     expected |= {"/".join(parts[:n]) + "/" for n in range(1, len(parts) + 1)}
-                self.assertEqual([entry for entry in tree(tmp) if not entry.endswith(RECORD)], sorted(expected))
+                self.assertEqual(tree(tmp), sorted(expected))
+                # Each page and the shell function name the shell function where it went.
+                function = f"{'' if 'DESTDIR' in variables else tmp}/{data_folder}/mossirk.sh"
+                page = (Path(tmp) / man_folder / "mossirk.1").read_text()
+                self.assertIn(f".I {function.replace('-', chr(92) + '-')}\n", page)
+                self.assertNotIn("/usr/local/share/dos", page if function != DEFAULT_FUNCTION else "")
+                self.assertIn(f"#     . {function}\n", (Path(tmp) / data_folder / "mossirk.sh").read_text())
                 self.assertEqual(build_state(), before)
                 removed = make("uninstall", **variables)
                 self.assertEqual(removed.returncode, 0, removed.stderr.decode())

@@ -15,6 +15,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 import bounded  # noqa: E402
+import zembrix_texts  # noqa: E402
 from clock_privilege import without_sys_time  # noqa: E402
 from clock_shim import clock_env  # noqa: E402
 from suite_programs import PROGRAMS as LISTED  # noqa: E402
@@ -34,7 +35,9 @@ IMAGE = bytes(IMAGE)
 
 
 def linux_text(dos_bytes: bytes) -> bytes:
-    """What the Linux face makes of the DOS programs' bytes."""
+    """What the Linux face makes of the DOS programs' bytes: the same text in
+    UTF-8 with LF line ends, its help saying what holds on Linux."""
+    dos_bytes = dos_bytes.replace(zembrix_texts.HELP, zembrix_texts.UNIX_HELP)
     return dos_bytes.decode("cp437").replace("\r\n", "\n").encode("utf-8")
 
 

@@ -31,14 +31,16 @@ FOOTER = footer("Thu 11-December-2003", "14:05:09")
 DROP_FILE_ACCESS = ["setpriv", "--inh-caps=-dac_override,-dac_read_search",
                     "--bounding-set=-dac_override,-dac_read_search"]
 
-# Words at the start, across the first 64 KiB block boundary, and at the very
-# end of a short image, where the missing bytes (FFh) end the last word.
-IMAGE = bytearray(0x10010)
+# Words at the start, across the first 64 KiB block boundary, and at 1000Ch,
+# where the FFh bytes after it (a bus with nothing on it) end the last word.
+# The image covers the whole megabyte: an address it did not cover would be
+# refused.
+IMAGE = bytearray(b"\xFF" * 0x100000)
+IMAGE[0:0x10010] = bytes(0x10010)
 IMAGE[0:12] = b"Zero\0ab\0abc\0"
 IMAGE[0xFFFA:0x10007] = b"\0Boundary-42\0"
-IMAGE[-4:] = b"Tail"
+IMAGE[0x1000C:0x10010] = b"Tail"
 IMAGE = bytes(IMAGE)
-assert len(IMAGE) == 0x10010
 RESULTS = b"".join(line + b"\r\n" for line in (b"$FFFFF: Zero", b"$0FFFA: Boundary-42", b"$1000B: Tail"))
 
 
@@ -145,7 +147,7 @@ class CtrlC(unittest.TestCase):
         # ends: 128 bytes, then whole runs of 32 KiB, each of them once.
         with tempfile.TemporaryDirectory() as folder:
             image = Path(folder) / "words.img"
-            image.write_bytes(b"wordword\0" * (0x100000 // 9))
+            image.write_bytes((b"wordword\0" * (0x100000 // 9)).ljust(0x100000, b"\0"))
             args = ["/b", "/o", "0", "FFFFF"]
             whole = run(args, image).stdout
             environment = dict(os.environ, ZEMBRIX_MEMORY=str(image))
@@ -175,7 +177,7 @@ class Scans(WithImage):
             (["/b", "/m3", "0", "FFFF"], b"$FFFFF: Zero\r\n$00007: abc\r\n"),
             (["/b", "FFFB", "10006"], b"$0FFFA: Boundary-42\r\n"),
             (["/b", "FFFB", "10005"], b""),  # the terminator is outside the range
-            (["/b", "1000C", "1000F"], b""),  # the image ends, the range does not
+            (["/b", "1000C", "1000F"], b""),  # the word's end lies past the range
             (["/b", "1000C", "10010"], b"$1000B: Tail\r\n"),
         ]
         for args, expected in cases:

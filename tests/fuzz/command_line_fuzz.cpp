@@ -7,6 +7,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <string>
+
 #include "fake_dos.h"
 #include "fuzz_input.h"
 #include "fuzz_programs.h"
@@ -39,6 +41,16 @@ std::string WithDollarsFor0x(const std::string& tail) {
     return dos;
 }
 
+// The console with ZEMBRIX's help line of the Unix way given back as the
+// MS-DOS help has it: the one place the two may differ.
+std::string AsDosHelp(std::string text) {
+    static const std::string Unix = "to the screen (standard error).";
+    static const std::string Dos = "to the screen (the standard\r\noutput device).";
+    size_t at = text.find(Unix);
+    if (at != std::string::npos) text.replace(at, Unix.size(), Dos);
+    return text;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -56,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RunOnFake(machine, program);
     Require(machine.exitCode == 0);  // every path a program ends itself gives 0
     RunOnFake(unix, program);
-    Require(unix.output + unix.standardError == machine.output && unix.console == machine.console);
+    Require(unix.output + unix.standardError == machine.output && AsDosHelp(unix.console) == machine.console);
     Require(IsFailureStatus(unix.exitCode));
     return 0;
 }
