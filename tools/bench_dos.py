@@ -69,8 +69,9 @@ MEGABYTE = 1 << 20
 TEXT_START, TEXT_END = 0x30000, 0x8FFFF
 # Per byte: the 386 build's figure was 5.2, a hand loop's is 4. Per line: the
 # translated 16-bit write path of a result line costs more than the 386
-# build's (132).
-GOALS = {"per byte": 5.0, "per line": 250}
+# build's (132); measured at 246 to 249 (a timer tick is 1.5 a line), the goal
+# holds it there.
+GOALS = {"per byte": 5.0, "per line": 260}
 ELAPSED = re.compile(r"ELAPSED: (\d\d):(\d\d):(\d\d)\.(\d\d)")
 
 # LOADTEXT.COM: reads C:\TEXT.BIN into memory from 3000:0000 on, 32 KiB a

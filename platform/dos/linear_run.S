@@ -37,10 +37,10 @@ SearchKept = WORD_SEARCH_KEPT
 # DS:SI walks the run, each byte read once, and CX counts the bytes left in
 # it (0 stands for all 65536 of a segment). DI holds the search, in our
 # segment (SS: DS is the run's), so with a byte in BL (BH stays 0),
-# SS:(BX,DI) is its classes. Between words the bytes are read a pair at a
-# time, four bytes a round (a string instruction costs DOSBox-X two cycles
-# whatever its size): 15 instructions for four bytes, single bytes first
-# until a multiple of four is left.
+# SS:(BX,DI) is its classes. Between words each byte is loaded into BL on
+# its own, four a round: 14 instructions for four bytes (and no string
+# instruction, which DOSBox-X counts as two), single bytes first until a
+# multiple of four is left.
 # Inside a word a byte costs nine, each character stored as it is read. SS:BP
 # is where the word's next character goes, DX how many more it keeps (the
 # search keeps at least two); WordAt holds the word (its length byte, then
@@ -96,70 +96,53 @@ Between:                            # CX: at least one byte
     jnz Fours
     movb $0x40, %ch                 # (all 65536 of a segment)
 Fours:
-    lodsw
-    movb %al, %bl
+    movb (%si), %bl
     testb $WordStartChars, %ss:(%bx,%di)
     jnz StartFirst
-    movb %ah, %bl
+    movb 1(%si), %bl
     testb $WordStartChars, %ss:(%bx,%di)
     jnz StartSecond
-    lodsw
-    movb %al, %bl
+    movb 2(%si), %bl
     testb $WordStartChars, %ss:(%bx,%di)
     jnz StartThird
-    movb %ah, %bl
+    movb 3(%si), %bl
     testb $WordStartChars, %ss:(%bx,%di)
     jnz StartFourth
+    addw $4, %si
     loop Fours
     jmp NoWord
-StartFirst:                         # the bytes after the pair read: the
-    decw %cx                        # groups after this one and its second pair
-    shlw $1, %cx
-    shlw $1, %cx
-    incw %cx
-    incw %cx
-    jmp StartLow
-StartSecond:
-    decw %cx
-    shlw $1, %cx
-    shlw $1, %cx
-    incw %cx
-    incw %cx
-    jmp StartHigh
-StartThird:
-    decw %cx
-    shlw $1, %cx
-    shlw $1, %cx
-    jmp StartLow
-StartFourth:
-    decw %cx
-    shlw $1, %cx
-    shlw $1, %cx
-    jmp StartHigh
 
-# A word begins. Start: AL is its first byte, CX still counts it. StartHigh:
-# AH is, CX counts what follows it. StartLow: AL is, AH the byte after it
-# (read too), CX counts what follows that.
+# A word begins at the k-th byte of a group (BL): SI goes past it, CX counts
+# the bytes after it, the groups after this one and 3 - k of this one.
+StartFirst:
+    incw %si
+    movw $3, %ax
+    jmp 2f
+StartSecond:
+    addw $2, %si
+    movw $2, %ax
+    jmp 2f
+StartThird:
+    addw $3, %si
+    movw $1, %ax
+    jmp 2f
+StartFourth:
+    addw $4, %si
+    xorw %ax, %ax
+2:  decw %cx
+    shlw $1, %cx
+    shlw $1, %cx
+    addw %ax, %cx
+    movb %bl, %al
+    jmp 3f
+
+# A word begins with AL, read by LODSB: CX still counts it.
 Start:
     decw %cx
-    jmp 2f
-StartHigh:
-    movb %ah, %al
-2:  movb %al, (%bp)
+3:  movb %al, (%bp)
     incw %bp
     decw %dx
-    jmp 3f
-StartLow:
-    movb %al, (%bp)
-    incw %bp
-    decw %dx
-    movb %ah, %bl
-    testb $WordBodyChars, %ss:(%bx,%di)
-    jz WordEnded
-    movb %ah, (%bp)
-    incw %bp
-    decw %dx
-3:  jz Exhausted
+    jz Exhausted
     jcxz LeftOpen
 Inside:                             # CX: at least one byte
     lodsb
