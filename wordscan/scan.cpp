@@ -47,15 +47,26 @@ void WriteResultLine(const Str255& word, int32_t terminatorAddress, bool showOff
 
 }  // namespace
 
+namespace {
+
+// The four hexadecimal digits of a 16-bit half, most significant first: a
+// 16-bit machine shifts a half in one register, and written out in full the
+// digits cost no loop.
+void WriteHalfDigits(uint16_t half, char* into) {
+    into[3] = HexDigits[half & 0xF];
+    into[2] = HexDigits[(half >> 4) & 0xF];
+    into[1] = HexDigits[(half >> 8) & 0xF];
+    into[0] = HexDigits[half >> 12];
+}
+
+}  // namespace
+
 Str255 HexText(int32_t value) {
     const uint32_t bits = static_cast<uint32_t>(value);
     Str255 text;
     text.length = 8;
-    // A half at a time: a 16-bit machine shifts one in a single register.
-    uint16_t half = static_cast<uint16_t>(bits);
-    for (int i = 7; i >= 4; --i, half = static_cast<uint16_t>(half >> 4)) text.chars[i] = HexDigits[half & 0xF];
-    half = static_cast<uint16_t>(bits >> 16);
-    for (int i = 3; i >= 0; --i, half = static_cast<uint16_t>(half >> 4)) text.chars[i] = HexDigits[half & 0xF];
+    WriteHalfDigits(static_cast<uint16_t>(bits >> 16), text.chars);
+    WriteHalfDigits(static_cast<uint16_t>(bits), text.chars + 4);
     return text;
 }
 
