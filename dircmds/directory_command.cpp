@@ -39,15 +39,15 @@ void ShowDirectoryCommandHelp(const DirectoryCommand& command) {
     Append(line, command.whatItCanDo);
     Append(line, " directories with");
     WriteLine(Output, line);
-    WriteLine(Output, "blanks in the directory name. Double quotes can be used to delimit the");
-    WriteLine(Output, "directory name. For example");
+    WriteLine(Output, HELP_NAME_RULE_FIRST_LINE);
+    WriteLine(Output, HELP_NAME_RULE_SECOND_LINE);
     WriteLn(Output);
     line = Text(" ");
     Append(line, command.name);
     Append(line, " \"My dir\"");
     WriteLine(Output, line);
     WriteLn(Output);
-    for (int i = 0; i < command.helpClosingLines; ++i) WriteLine(Output, command.helpClosing[i]);
+    for (int i = 0; i < command.helpClosingLines; ++i) WriteLine(Output, HELP_CLOSING_LINE(command, i));
     // The help screen has shown the contact line already.
     CheckForWindowsNT(command, false);
     Halt(0);

@@ -44,6 +44,18 @@ MOSSIRK_HELP = lines(*[""] * 6) + MOSSIRK_BANNER + lines(
     "programs, and you might even lose some data on your disk.",
 )
 
+# Where the name is the system's own, as given (the Linux face), the help says
+# so instead of the quote rule, and MOSSIRK's says the name keeps its case.
+NAME_RULE = lines("blanks in the directory name. Double quotes can be used to delimit the",
+                  "directory name. For example")
+NAME_RULE_AS_GIVEN = lines("blanks in the directory name. The name is the arguments as the shell gives",
+                           "them, joined by one blank; quotes left in them are part of it. For example")
+CAPITALS_NOTE = lines("The name will be capitalized.")
+CAPITALS_NOTE_AS_GIVEN = lines("The name will not be capitalized.")
+FENDRAK_HELP_AS_GIVEN = FENDRAK_HELP.replace(NAME_RULE, NAME_RULE_AS_GIVEN)
+MOSSIRK_HELP_AS_GIVEN = MOSSIRK_HELP.replace(NAME_RULE, NAME_RULE_AS_GIVEN).replace(CAPITALS_NOTE,
+                                                                                    CAPITALS_NOTE_AS_GIVEN)
+
 
 def nt_note(program: str) -> bytes:
     return lines("", NT_NOTE, f"{program} is meant for MS-DOS only.")

@@ -15,6 +15,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 import bounded  # noqa: E402
+import dircmds_texts  # noqa: E402
 import zembrix_texts  # noqa: E402
 from clock_privilege import without_sys_time  # noqa: E402
 from clock_shim import clock_env  # noqa: E402
@@ -36,8 +37,11 @@ IMAGE = bytes(IMAGE)
 
 def linux_text(dos_bytes: bytes) -> bytes:
     """What the Linux face makes of the DOS programs' bytes: the same text in
-    UTF-8 with LF line ends, its help saying what holds on Linux."""
+    UTF-8 with LF line ends, its help saying what holds on Linux (ZEMBRIX's
+    messages, FENDRAK's and MOSSIRK's name as given)."""
     dos_bytes = dos_bytes.replace(zembrix_texts.HELP, zembrix_texts.UNIX_HELP)
+    dos_bytes = dos_bytes.replace(dircmds_texts.FENDRAK_HELP, dircmds_texts.FENDRAK_HELP_AS_GIVEN)
+    dos_bytes = dos_bytes.replace(dircmds_texts.MOSSIRK_HELP, dircmds_texts.MOSSIRK_HELP_AS_GIVEN)
     return dos_bytes.decode("cp437").replace("\r\n", "\n").encode("utf-8")
 
 

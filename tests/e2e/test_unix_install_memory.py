@@ -18,6 +18,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 import bounded  # noqa: E402
 from clock_shim import clock_env  # noqa: E402
+from dircmds_texts import CAPITALS_NOTE, CAPITALS_NOTE_AS_GIVEN, NAME_RULE, NAME_RULE_AS_GIVEN  # noqa: E402
 from suite_texts import HOST_DIR, ROOT  # noqa: E402
 from zembrix_texts import HEADER, NOT_FOUND, cannot_read  # noqa: E402
 
@@ -162,6 +163,10 @@ class RegionDump(unittest.TestCase):
                     self.assertEqual(done.stderr, console if mode else linux_text(console))
 
 
+def linux_lines(dos: bytes) -> bytes:
+    return dos.replace(b"\r\n", b"\n")
+
+
 class HelpOfEachFace(unittest.TestCase):
     def help(self, program, mode=None):
         env = {k: v for k, v in os.environ.items() if k not in ("SUITE_MODE", "OS")}
@@ -177,13 +182,16 @@ class HelpOfEachFace(unittest.TestCase):
             ("zembrix", b"the program's messages will still be written to the screen (the standard\r\n"
                         b"output device).\r\n",
              b"the program's messages will still be written to the screen (standard error).\n"),
+            ("fendrak", NAME_RULE, linux_lines(NAME_RULE_AS_GIVEN)),
+            ("mossirk", NAME_RULE, linux_lines(NAME_RULE_AS_GIVEN)),
+            ("mossirk", CAPITALS_NOTE, linux_lines(CAPITALS_NOTE_AS_GIVEN)),
         ]
         for program, dos, linux in cases:
-            with self.subTest(program=program):
+            with self.subTest(program=program, linux=linux):
                 self.assertIn(dos, self.help(program, "dos"))
                 shown = self.help(program)
                 self.assertIn(linux, shown)
-                self.assertNotIn(b"output device", shown)
+                self.assertNotIn(linux_lines(dos), shown)
 
     def test_the_demo_shows_zembrix_help_from_the_screen(self):
         loader = importlib.machinery.SourceFileLoader("suite_demo", str(ROOT / "tools" / "demo.py"))

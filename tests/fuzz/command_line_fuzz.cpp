@@ -42,7 +42,9 @@ std::string WithDollarsFor0x(const std::string& tail) {
 }
 
 // The console with ZEMBRIX's help line of the Unix way given back as the
-// MS-DOS help has it: the one place the two may differ.
+// MS-DOS help has it: the one place the two may differ. Both runs take the
+// command tail, so FENDRAK's and MOSSIRK's help, which differs only for a name
+// as given, is the same in both.
 std::string AsDosHelp(std::string text) {
     static const std::string Unix = "to the screen (standard error).";
     static const std::string Dos = "to the screen (the standard\r\noutput device).";

@@ -19,10 +19,11 @@ FakeMachine RunWith(void (*program)(), const std::string& tail, std::vector<std:
 struct Program {
     const char* title;
     void (*run)();
-    const std::string *help, *ntHelp, *ntStop;
+    const std::string *help, *ntHelp, *ntStop, *helpAsGiven;
 };
-const Program Both[] = {{"FENDRAK", Fendrak, &FENDRAK_HELP, &FENDRAK_NT_HELP, &FENDRAK_NT_STOP},
-                        {"MOSSIRK", Mossirk, &MOSSIRK_HELP, &MOSSIRK_NT_HELP, &MOSSIRK_NT_STOP}};
+const Program Both[] = {
+    {"FENDRAK", Fendrak, &FENDRAK_HELP, &FENDRAK_NT_HELP, &FENDRAK_NT_STOP, &FENDRAK_HELP_AS_GIVEN},
+    {"MOSSIRK", Mossirk, &MOSSIRK_HELP, &MOSSIRK_NT_HELP, &MOSSIRK_NT_STOP, &MOSSIRK_HELP_AS_GIVEN}};
 
 bool TouchedNothing(const FakeMachine& m) {
     return m.removed.empty() && m.changed.empty() && m.selectedDrives.empty();
@@ -161,7 +162,7 @@ TEST(DirectoryCommands, NameAsGivenIsHandedOnAndShownAsItIs) {
         EXPECT_EQ(done.exitCode, 0);
 
         machine.argumentsAsGiven = 0;
-        EXPECT_EQ(RunFlow(p.run, machine).output, *p.help) << p.title;
+        EXPECT_EQ(RunFlow(p.run, machine).output, *p.helpAsGiven) << p.title;
     }
     FakeMachine machine;
     machine.unixFailures = true;
