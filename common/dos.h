@@ -47,15 +47,17 @@ constexpr int CommandTailCapacity = 126;
 uint8_t EnvironmentByte(uint16_t offset);
 // The system's own text, where it has one: the platform's system_text.h.
 // Real-mode memory is read in runs of addresses, through two primitives that
-// the platform's linear_read.h declares, or defines inline where a byte must
-// cost a single load (the dos platform):
+// the platform's linear_read.h declares (the dos platform's are 8086
+// assembly; Linux and the unit tests' fake machine build the second in
+// portable C++ on their ReadLinearByte):
 //   uint32_t BeginLinearRun(uint32_t address, uint32_t lastAddress)
 //       makes the run that holds `address` the one read and gives the run's
 //       last address, never above `lastAddress`, the last one the scan will
 //       read: a platform that fetches memory ahead stops there, so it never
 //       touches what lies beyond the range (a hole, a device's registers);
-//   uint8_t ReadLinearByte(uint32_t address)
-//       the byte at a 20-bit linear address inside the run begun last.
+//   uint32_t TakeWord(const WordSearch& search, Str255& word, uint32_t address, uint32_t last)
+//       reads on, each byte once and in ascending order, to the end of the
+//       next word to list (word_search.h), or past the run's end.
 
 // ---- services built on them ---------------------------------------------------
 
