@@ -45,7 +45,23 @@ constexpr int CommandTailCapacity = 126;
 // A byte of the environment block: "NAME=value" entries, each ending in a zero
 // byte, the block ending in an empty entry.
 uint8_t EnvironmentByte(uint16_t offset);
-// The system's own text, where it has one: the platform's system_text.h.
+// The system's own text, declared by the platform's system_text.h. MS-DOS
+// knows one text, code page 437: the command tail, the names a program hands
+// on and everything it writes. A system whose names are bytes of its own
+// (Linux, in its own face) also gives a program its arguments as they are,
+// and shows them as they are.
+//
+// int DosArgumentsAsGiven(Str255& text)
+//     the program's arguments as the system gave them, joined by one blank,
+//     and their number; -1 where the system gives nothing but the command tail;
+// Str255 DosRefusalReason()
+//     the system's own words for the last path or drive request it refused,
+//     as system text; empty when it has none;
+// void DosSystemText(uint16_t handle, bool on)
+//     what is written to `handle` from now on is system text (`on`: bytes
+//     shown as they are, apart from what would not show or would steer a
+//     terminal), or the program's own again.
+//
 // Real-mode memory is read in runs of addresses, through two primitives that
 // the platform's linear_read.h declares (the dos platform's are 8086
 // assembly; Linux and the unit tests' fake machine build the second in
@@ -56,8 +72,16 @@ uint8_t EnvironmentByte(uint16_t offset);
 //       read: a platform that fetches memory ahead stops there, so it never
 //       touches what lies beyond the range (a hole, a device's registers);
 //   uint32_t TakeWord(const WordSearch& search, Str255& word, uint32_t address, uint32_t last)
-//       reads on, each byte once and in ascending order, to the end of the
-//       next word to list (word_search.h), or past the run's end.
+//       reads on from `address` to `last` (both inside the run begun last),
+//       each byte once and in ascending order, and stops at the byte that
+//       ends a word to list: one that begins with a byte of the start class,
+//       goes on with bytes of the body class and keeps at least
+//       search.minimum characters (word_search.h). That byte's address is
+//       the result; `word` holds the word, cut to search.kept characters.
+//       Bytes between words, and words kept shorter, are passed over. When
+//       the run ends first the result is last + 1 and `word` holds what the
+//       run's end left open (empty when no word was): a word that `word`
+//       holds on entry goes on at `address`.
 
 // ---- services built on them ---------------------------------------------------
 

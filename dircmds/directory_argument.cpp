@@ -27,8 +27,6 @@ void WriteSystemLine(TextFile& stream, const Str255& text) {
     DosSystemText(stream.handle, false);
 }
 
-bool ShownAsGiven() { return SystemTextExists && NameAsGiven; }
-
 void WriteReportLine(TextFile& stream, const Str255& text) {
     if (ShownAsGiven()) WriteSystemLine(stream, text);
     else WriteLine(stream, text);

@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "str255.h"
+#include "system_text.h"
 
 // The raw command tail, and the name taken from it: set once near the start.
 extern Str255 CommandTail;
@@ -13,6 +14,9 @@ extern Str255 DirectoryName;
 // The name is the system's own, the arguments as given (DosArgumentsAsGiven):
 // no quote rule, no capitals, and the report line is system text.
 extern bool NameAsGiven;
+// NameAsGiven where the system has names of its own: constant false on
+// MS-DOS, so that the programs' code for such names goes there.
+inline bool ShownAsGiven() { return SystemTextExists && NameAsGiven; }
 
 // Typing the program name alone leaves an empty tail or a single blank; any
 // other tail, two blanks or "/?" included, is taken as a name.

@@ -16,6 +16,25 @@ void CheckForWindowsNT(const DirectoryCommand& command, bool contactLineFirst) {
     CheckWindowsNT(Text(command.name), Text(" is meant for MS-DOS only."), contactLineFirst);
 }
 
+// The help's two lines on the name: the quote rule of a name from the command
+// tail, or what a name as given is: the arguments the shell unquoted, joined
+// by one blank.
+const char* NameRuleFirstLine() {
+    return ShownAsGiven() ? "blanks in the directory name. The name is the arguments as the shell gives"
+                          : "blanks in the directory name. Double quotes can be used to delimit the";
+}
+
+const char* NameRuleSecondLine() {
+    return ShownAsGiven() ? "them, joined by one blank; quotes left in them are part of it. For example"
+                          : "directory name. For example";
+}
+
+const char* HelpClosingLine(const DirectoryCommand& command, int line) {
+    if (ShownAsGiven() && line == 0 && command.helpClosingFirstAsGiven != nullptr)
+        return command.helpClosingFirstAsGiven;
+    return command.helpClosing[line];
+}
+
 void ShowUsage(const DirectoryCommand& command) {
     Str255 line = Text("Usage: ");
     Append(line, command.name);
@@ -39,15 +58,15 @@ void ShowDirectoryCommandHelp(const DirectoryCommand& command) {
     Append(line, command.whatItCanDo);
     Append(line, " directories with");
     WriteLine(Output, line);
-    WriteLine(Output, HELP_NAME_RULE_FIRST_LINE);
-    WriteLine(Output, HELP_NAME_RULE_SECOND_LINE);
+    WriteLine(Output, NameRuleFirstLine());
+    WriteLine(Output, NameRuleSecondLine());
     WriteLn(Output);
     line = Text(" ");
     Append(line, command.name);
     Append(line, " \"My dir\"");
     WriteLine(Output, line);
     WriteLn(Output);
-    for (int i = 0; i < command.helpClosingLines; ++i) WriteLine(Output, HELP_CLOSING_LINE(command, i));
+    for (int i = 0; i < command.helpClosingLines; ++i) WriteLine(Output, HelpClosingLine(command, i));
     // The help screen has shown the contact line already.
     CheckForWindowsNT(command, false);
     Halt(0);
@@ -63,8 +82,8 @@ void RunDirectoryCommand(const DirectoryCommand& command, void (*showHelp)(), vo
     // by one blank as at a DOS prompt, and no argument asks for the help.
     Str255 given;
     int arguments = DosArgumentsAsGiven(given);
-    NameAsGiven = SystemTextExists && arguments >= 0;
-    if (NameAsGiven) {
+    NameAsGiven = arguments >= 0;
+    if (ShownAsGiven()) {
         if (arguments == 0) showHelp();  // never returns
     } else {
         CommandTail = ReadCommandTail();
@@ -73,7 +92,7 @@ void RunDirectoryCommand(const DirectoryCommand& command, void (*showHelp)(), vo
     WriteProgramBanner(command);
     // Under Windows NT the run ends here, before any drive or directory changes.
     CheckForWindowsNT(command, true);
-    DirectoryName = NameAsGiven ? given : ExtractDirectoryName(CommandTail);
+    DirectoryName = ShownAsGiven() ? given : ExtractDirectoryName(CommandTail);
     WriteLn(Output);
     operateAndReport(DirectoryName);
 }

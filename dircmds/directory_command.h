@@ -16,6 +16,7 @@ struct DirectoryCommand {
     const char* whatItCanDo;  // ... and what it can do to names with blanks
     const char* const* helpClosing;  // the help's last lines; "" is an empty line
     int helpClosingLines;
+    const char* helpClosingFirstAsGiven;  // the first of them for a name as given, or null: as it is
     DirectoryOperation operation;
     const char* successText;  // each followed by the mask
     const char* failureText;
@@ -33,22 +34,3 @@ void RunDirectoryCommand(const DirectoryCommand& command, void (*showHelp)(), vo
 // What the programs' own routines are made of.
 [[noreturn]] void ShowDirectoryCommandHelp(const DirectoryCommand& command);
 void OperateAndReport(const DirectoryCommand& command, Str255 name);
-
-// The help's two lines on the name and its closing lines. A name from the
-// command tail has the quote rule and is shown in capitals; a name as given
-// (NameAsGiven, where SystemTextExists) is the arguments the shell unquoted,
-// joined by one blank, and keeps its case, which MOSSIRK's first closing line
-// says instead. Macros, so that each text is where the help writes it and
-// MS-DOS, which has no names as given, keeps only its own lines, in their order.
-#define HELP_NAME_RULE_FIRST_LINE                                                             \
-    (SystemTextExists && NameAsGiven                                                          \
-         ? "blanks in the directory name. The name is the arguments as the shell gives"       \
-         : "blanks in the directory name. Double quotes can be used to delimit the")
-#define HELP_NAME_RULE_SECOND_LINE                                                            \
-    (SystemTextExists && NameAsGiven                                                          \
-         ? "them, joined by one blank; quotes left in them are part of it. For example"       \
-         : "directory name. For example")
-#define HELP_CLOSING_LINE(command, line)                                                      \
-    (SystemTextExists && NameAsGiven && (line) == 0 && &(command) == &MossirkCommand         \
-         ? "The name will not be capitalized."                                                \
-         : (command).helpClosing[line])

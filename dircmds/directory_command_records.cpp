@@ -22,12 +22,14 @@ const char* const MossirkHelpClosing[] = {
 
 const DirectoryCommand FendrakCommand = {
     "FENDRAK", FendrakVersion, "Thu 11-Dec-2003", 7, "rmdir", "remove also",
-    FendrakHelpClosing, sizeof FendrakHelpClosing / sizeof FendrakHelpClosing[0],
+    FendrakHelpClosing, sizeof FendrakHelpClosing / sizeof FendrakHelpClosing[0], nullptr,
     DosRemoveDirectory, "Removed directory using mask ", "Unable to remove directory ",
 };
 
 const DirectoryCommand MossirkCommand = {
     "MOSSIRK", MossirkVersion, "Thu 11-Dec-2003", 6, "chdir", "also go to",
     MossirkHelpClosing, sizeof MossirkHelpClosing / sizeof MossirkHelpClosing[0],
+    // A name as given keeps its case (on MS-DOS there is none: no text).
+    SystemTextExists ? "The name will not be capitalized." : nullptr,
     DosChangeDirectory, "Changed directory using mask ", "Unable to go to directory ",
 };

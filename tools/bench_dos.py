@@ -50,12 +50,12 @@ sys.path.insert(0, str(ROOT / "tests"))
 sys.path.insert(0, str(ROOT / "tests" / "dosbox"))
 sys.path.insert(0, str(ROOT / "tests" / "dosboxx"))
 sys.path.insert(0, str(ROOT / "tools"))
-import bounded  # noqa: E402
 from bench import text_image  # noqa: E402
 from dosbox_harness import DosBoxError, DosCase, build_com, run_dosbox  # noqa: E402
 from dosboxx_harness import run_dosboxx  # noqa: E402
 from memdump import case_files, checked_dump, dump_case  # noqa: E402
 from suite_programs import PROGRAMS  # noqa: E402
+from suite_texts import memory_needed  # noqa: E402
 from zembrix_texts import reference_scan  # noqa: E402
 
 DOS_DIR = Path(os.environ.get("SUITE_DOS_DIR", ROOT / "build" / "dos"))
@@ -149,22 +149,14 @@ def run(cases, cycles, files=None, timeout=280, machine=None):
     return results
 
 
-def memory_needed(elf):
-    """The bytes of a program's block: ProgramParagraphs of its linked image."""
-    listing = bounded.run(["nm", str(elf)], timeout=60, capture_output=True, text=True, check=True).stdout
-    found = re.search(r"(?m)^([0-9a-f]+) A ProgramParagraphs$", listing)
-    if not found:
-        raise DosBoxError(f"{elf}: no ProgramParagraphs")
-    return int(found.group(1), 16) * 16
-
-
 def program_sizes():
     """(what, measured, at most) of each program of programs.list: its file, its block."""
     rows = []
     for program in PROGRAMS:
         com = DOS_DIR / f"{program.dos_name}.COM"
         rows.append((f"{com.name} bytes", com.stat().st_size, int(program.com_kib) * 1024))
-        rows.append((f"{program.dos_name}'s memory, bytes", memory_needed(f"{com}.elf"), MEMORY_LIMIT))
+        paragraphs, _ = memory_needed(program.dos_name, DOS_DIR)
+        rows.append((f"{program.dos_name}'s memory, bytes", paragraphs * 16, MEMORY_LIMIT))
     return rows
 
 

@@ -45,10 +45,6 @@ void WriteResultLine(const Str255& word, int32_t terminatorAddress, bool showOff
     WriteLine(Output, word);
 }
 
-}  // namespace
-
-namespace {
-
 // The four hexadecimal digits of a 16-bit half, most significant first: a
 // 16-bit machine shifts a half in one register, and written out in full the
 // digits cost no loop.

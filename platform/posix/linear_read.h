@@ -16,14 +16,7 @@ uint32_t BeginLinearRun(uint32_t address, uint32_t lastAddress);
 // The byte at a 20-bit linear address inside the run begun last.
 uint8_t ReadLinearByte(uint32_t address);
 
-// Reads on from `address` to `last` (both inside the run begun last) and
-// stops at the byte that ends a word to list: one that begins with a byte of
-// the start class, goes on with bytes of the body class and keeps at least
-// search.minimum characters. That byte's address is the result; `word` holds
-// the word, cut to search.kept characters. Bytes between words, and words
-// kept shorter, are passed over. When the run ends first the result is
-// last + 1 and `word` holds what the run's end left open (empty when no word
-// was): a word that `word` holds on entry goes on at `address`.
+// TakeWord: dos.h says what it does.
 inline uint32_t TakeWord(const WordSearch& search, Str255& word, uint32_t address, uint32_t last) {
     // The bytes from address to last, the address of each being past + i: i
     // counts up to 0, so one register is both the index and the count. Every

@@ -335,20 +335,7 @@ checked:
 
 usage:
         movw    $msg_usage, %dx
-# Write the NUL-terminated line at DX to handle 2 and end with exit code 254.
-fail:
-        movw    %dx, %si
-        xorw    %cx, %cx
-1:      lodsb
-        testb   %al, %al
-        jz      2f
-        incw    %cx
-        jmp     1b
-2:      movw    $2, %bx
-        movb    $0x40, %ah
-        int     $0x21
-        movw    $0x4cfe, %ax
-        int     $0x21
+        FAIL_WITH_ZERO_ENDED_LINE
 
 # A block of BX paragraphs; AX = its segment. Fails HOLE when there is none.
 allocate:

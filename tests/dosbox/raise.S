@@ -262,20 +262,7 @@ after_program:
 
 usage:
         movw    $msg_usage, %dx
-# Writes the NUL-terminated line at DX to handle 2 and ends with exit code 254.
-fail:
-        movw    %dx, %si
-        xorw    %cx, %cx
-1:      lodsb
-        testb   %al, %al
-        jz      2f
-        incw    %cx
-        jmp     1b
-2:      movw    $2, %bx
-        movb    $0x40, %ah
-        int     $0x21
-        movw    $0x4cfe, %ax
-        int     $0x21
+        FAIL_WITH_ZERO_ENDED_LINE
 
 # AX = the hexadecimal number at SI, SI past it; none there ends in usage.
 hex:

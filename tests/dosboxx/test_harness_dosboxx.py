@@ -6,7 +6,6 @@ emulators.js that dies the ways DOSBox-X does, so that the runner's side of
 it is checked too, without waiting for a real fault. All of it at once."""
 
 import json
-import re
 import shutil
 import sys
 import tempfile
@@ -21,12 +20,8 @@ from dosboxx_harness import (CASE_MARKER, SCRDUMP_SOURCE, DosBoxXDead, DosBoxXFa
 
 # The small DOS programs the batches run on every machine, the 8086 among them.
 HELPERS = [SCRDUMP_SOURCE, HERE / "writeto.S", HERE / "clearscr.S", HERE / "loadmem.S", HERE.parent / "dosbox" / "hole.S"]
-# First opcode bytes an 8086 does not have, or runs as something else: 0Fh
-# (two-byte opcodes, near conditional jumps among them; POP CS on an 8086),
-# 60h-6Fh (PUSHA to OUTS, FS and GS, the operand and address size prefixes),
-# C0h and C1h (shifts by a count), C8h and C9h (ENTER, LEAVE).
-NOT_8086 = {0x0F, *range(0x60, 0x70), 0xC0, 0xC1, 0xC8, 0xC9}
-PREFIXES = {0x26, 0x2E, 0x36, 0x3E, 0xF0, 0xF2, 0xF3}
+# The build's own check of 8086 code, which disassembles an object's code.
+CHECK_8086 = HERE.parent.parent / "tools" / "check8086.py"
 
 EXIT42_COM = bytes.fromhex("b82a4ccd21")  # mov ax,4C2Ah / int 21h
 SPIN_COM = bytes.fromhex("ebfe")  # jmp $
@@ -117,28 +112,23 @@ def starts(death):
     return (Path(FOLDER.name) / death / "starts").read_text().count("start")
 
 
-def instructions(source, folder):
-    """(address, bytes, text) of each instruction of source's code, as an
-    8086 disassembler reads it."""
+def assembled(source, folder):
+    """source assembled into an object file of folder."""
     obj = Path(folder) / (source.stem + ".o")
-    assembled = bounded.run([shutil.which("clang"), "--target=i386-unknown-none", "-m16", "-c", str(source),
-                             "-o", str(obj)], timeout=60, capture_output=True)
-    assert assembled.returncode == 0, assembled.stderr.decode()
-    listing = bounded.run([shutil.which("objdump"), "-d", "-m", "i8086", str(obj)], timeout=60,
-                          capture_output=True, text=True).stdout
-    found = re.findall(r"^ *([0-9a-f]+):\t((?:[0-9a-f]{2} )+) *\t(.*)$", listing, re.M)
-    return [(address, bytes.fromhex(code), text) for address, code, text in found]
+    done = bounded.run([shutil.which("clang"), "--target=i386-unknown-none", "-m16", "-c", str(source),
+                        "-o", str(obj)], timeout=60, capture_output=True)
+    assert done.returncode == 0, done.stderr.decode()
+    return obj
 
 
 class Harness(unittest.TestCase):
     def test_the_helpers_are_8086_code(self):
         with tempfile.TemporaryDirectory() as folder:
             for source in HELPERS:
-                code = instructions(source, folder)
-                self.assertTrue(code, source.name)
-                for address, raw, text in code:
-                    opcode = next(b for b in raw if b not in PREFIXES)
-                    self.assertNotIn(opcode, NOT_8086, f"{source.name} at {address}: {text}")
+                checked = bounded.run([sys.executable, str(CHECK_8086), str(assembled(source, folder))], timeout=60,
+                                      capture_output=True, text=True)
+                self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
+                self.assertNotIn(": 0 instructions", checked.stdout, source.name)
 
     def test_a_hang_is_named_by_machine_and_case_and_keeps_what_finished(self):
         hung = RESULTS["hang"]
