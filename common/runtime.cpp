@@ -1,5 +1,6 @@
 #include "runtime.h"
 #include "dos.h"
+#include "line_end.h"
 
 TextFile Output;
 
@@ -75,8 +76,6 @@ uint16_t Length(const char* text) {
     return n;
 }
 
-const char LineEnd[2] = {'\r', '\n'};
-
 }  // namespace
 
 
@@ -110,7 +109,7 @@ void WriteInt(TextFile& stream, int32_t value, const char* file, int line) {
 }
 
 void WriteLn(TextFile& stream, const char* file, int line) {
-    Put(stream, LineEnd, 2, file, line);
+    Put(stream, TextLineEnd(), TextLineEndLength(), file, line);
     EndStatement(stream, file, line);
 }
 
@@ -118,11 +117,14 @@ void WriteLine(TextFile& stream, const Str255& text, const char* file, int line)
     uint16_t used = stream.used;
     uint16_t count = text.length;
     if (used + count + 2 < stream.room && !stream.reachesDevice) {
-        // As in Write: the line end and the count first, the copy last.
+        // As in Write: the line end and the count first, the copy last. (A
+        // line end of one character leaves its second byte unused.)
+        const char* end = TextLineEnd();
+        const char first = end[0], second = end[1];
         char* into = stream.buffer + used;
-        stream.used = static_cast<uint16_t>(used + count + 2);
-        into[count] = '\r';
-        into[count + 1] = '\n';
+        stream.used = static_cast<uint16_t>(used + count + TextLineEndLength());
+        into[count] = first;
+        into[count + 1] = second;
         __builtin_memcpy(into, text.chars, count);
         return;
     }
@@ -177,7 +179,7 @@ void RunError(uint16_t errorNumber, const char* file, int line) {
     Append(report, file);
     Append(report, ':');
     Append(report, DecimalText(line));
-    Append(report, "\r\n");
+    Append(report, TextLineEnd());
     // A report that standard output cannot take (the drive is not ready, the
     // disk is full) goes to the screen.
     uint16_t written = 0;

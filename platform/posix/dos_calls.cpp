@@ -84,7 +84,7 @@ void TakeInterrupt() {
 }
 
 [[noreturn]] void Exit(uint8_t code) {
-    WriteHeldReturns();
+    WriteHeldSequences();
     if (BreakTaken && LinuxFace) DieBySignal(SIGINT);
     _exit(code);
 }

@@ -1,6 +1,7 @@
 // Handles: device information, the console stream and files, writes. The
 // console stream ("CON") is standard error, on a descriptor of its own. In the
-// Linux face every write is Linux text: code page 437 in UTF-8, CR LF as LF.
+// Linux face every write is Linux text: code page 437 in UTF-8 (the programs'
+// line end is already LF there, line_end.h).
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -22,13 +23,11 @@ namespace {
 
 int ConsoleStreamHandle = -1;
 
-// A CR at the end of a write, held back until the next byte on its descriptor
-// shows whether it ends a line (a buffer may end between CR and LF).
+// What DosSystemText says of a descriptor is kept for those below this one.
 constexpr int HeldDescriptors = 64;
-bool ReturnHeld[HeldDescriptors];
-// Linux text of one write: at most four bytes a byte (\xHH), and a held CR;
-// and the eight bytes the translation may copy past its end.
-char LinuxText[4 * (3 + 0xFFFF) + 1 + 8];
+// Linux text of one write: at most four bytes a byte (\xHH), and the eight
+// bytes the translation may copy past its end.
+char LinuxText[4 * (3 + 0xFFFF) + 8];
 
 bool IsConsoleName(const char* name) { return strcasecmp(name, "CON") == 0; }
 
@@ -42,11 +41,14 @@ bool IsNullDevice(const struct stat& status) {
 // A write Linux takes only in part (a signal, a pipe or socket that took what
 // it had room for) goes on with the rest; the count comes back short only when
 // the system takes no more. A full disk is then its own error, ENOSPC (101),
-// after the bytes that fitted, as MS-DOS's short count would be.
+// after the bytes that fitted, as MS-DOS's short count would be. In the Linux
+// face a reader that has gone ends the run as SIGPIPE would have, had it not
+// been held off.
 [[gnu::noinline]] void WriteRest(DosRegisters& regs, const char* data, ssize_t written) {
     size_t left = regs.CX;
     for (;;) {
         if (written < 0) {
+            if (errno == EPIPE && LinuxFace) DieBySignal(SIGPIPE);
             if (errno != EINTR) return SetCarry(regs, DosWriteError(regs.BX, errno));
         } else {
             if (written == 0) break;
@@ -72,7 +74,7 @@ bool SharedWithStandardError(int handle, const struct stat& status) {
 }
 
 // Bytes of a character of system text that the end of a write cut (a stream
-// writes a long line in pieces): held back, like a CR, to go with the rest.
+// writes a long line in pieces): held back to go with the rest.
 struct HeldSequence {
     uint8_t count;
     char bytes[3];
@@ -135,30 +137,13 @@ size_t SystemTextOf(const char* data, size_t& i, size_t count, char* into, HeldS
 }
 
 // The Linux text of the character at data[i] into `into` (0 to 4 bytes), i
-// moved past it: a CR that the next byte shows to end a line is dropped, one
-// at the end of the data is held back, as `held`, until the next write shows
-// what it is.
-size_t LinuxTextOf(const char* data, size_t& i, size_t count, char* into, bool& held, bool system,
-                   HeldSequence& heldTail) {
-    uint8_t c = static_cast<uint8_t>(data[i]);
-    if (c == '\r') {
-        ++i;
-        if (i == count) return held = true, 0;
-        if (data[i] == '\n') return 0;
-        return system ? Visible(c, into) : (into[0] = '\r', 1);
-    }
+// moved past it.
+size_t LinuxTextOf(const char* data, size_t& i, size_t count, char* into, bool system, HeldSequence& heldTail) {
     if (system) return SystemTextOf(data, i, count, into, heldTail);
-    ++i;
-    if (c >= 0x80) return static_cast<size_t>(Cp437ToUtf8(c, into));
-    return into[0] = static_cast<char>(c), 1;
+    return static_cast<size_t>(Cp437ToUtf8(static_cast<uint8_t>(data[i++]), into));
 }
 
-// A CR held back from the write before, as the first byte of this one's text:
-// 1 when the data does not begin with the LF that made it a line end.
-size_t HeldReturnText(const char* data, size_t count, bool held, char* into) {
-    if (!held || count == 0 || data[0] == '\n') return 0;
-    return into[0] = '\r', 1;
-}
+constexpr uint64_t HighBits = 0x8080808080808080u;
 
 // Eight bytes as one word, the first of them lowest.
 uint64_t EightBytes(const char* from) {
@@ -168,76 +153,45 @@ uint64_t EightBytes(const char* from) {
     return word;
 }
 
-// The high bit of each byte of `word` that the Linux text changes: one of the
-// upper half, or a CR. (A CR's test may also mark a byte above a marked one,
-// never one below: the lowest mark is always right.)
-uint64_t ChangedBytes(uint64_t word) {
-    constexpr uint64_t Ones = 0x0101010101010101u;
-    constexpr uint64_t HighBits = 0x8080808080808080u;
-    uint64_t returns = word ^ (Ones * '\r');
-    return (word | ((returns - Ones) & ~returns)) & HighBits;
-}
-
 // The Linux text of data[0..count) into LinuxText. The program's own text
-// keeps its runs of ASCII but CR as they are: those are copied eight bytes at
-// a time, marked bytes found in the same step; a CR LF's CR is dropped in that
-// step too, and only the other marked bytes, and the last few of the data, are
-// looked at alone. System text (names as the system holds them) goes a byte
-// at a time: its control characters are made visible too.
-size_t TranslateToLinuxText(const char* data, size_t count, bool& returnHeld, bool system, HeldSequence& heldTail) {
-    if (count == 0) return 0;
-    size_t length = HeldReturnText(data, count, returnHeld, LinuxText);
-    returnHeld = false;
+// keeps its runs of ASCII as they are: those are copied eight bytes at a time,
+// the first byte of the upper half found in the same step. System text (names
+// as the system holds them) goes a byte at a time: its control characters are
+// made visible too.
+size_t TranslateToLinuxText(const char* data, size_t count, bool system, HeldSequence& heldTail) {
+    size_t length = 0;
     if (system) {
-        for (size_t i = 0; i < count;)
-            length += LinuxTextOf(data, i, count, LinuxText + length, returnHeld, system, heldTail);
+        for (size_t i = 0; i < count;) length += SystemTextOf(data, i, count, LinuxText + length, heldTail);
         return length;
     }
-    char* into = LinuxText + length;
+    char* into = LinuxText;
     size_t i = 0;
-    for (;;) {
-        while (i + 8 <= count) {
-            uint64_t word = EightBytes(data + i);
+    while (i < count) {
+        if (i + 8 <= count) {
+            uint64_t upper = EightBytes(data + i) & HighBits;
             __builtin_memcpy(into, data + i, 8);  // LinuxText has room for a word past its end
-            uint64_t changed = ChangedBytes(word);
-            if (changed == 0) {
+            if (upper == 0) {
                 i += 8, into += 8;
                 continue;
             }
-            size_t kept = static_cast<size_t>(__builtin_ctzll(changed)) / 8;
+            size_t kept = static_cast<size_t>(__builtin_ctzll(upper)) / 8;
             i += kept, into += kept;
-            if (data[i] == '\r' && i + 1 < count && data[i + 1] == '\n') {
-                ++i;  // the line end's LF is copied with the next word
-                continue;
-            }
-            break;
         }
-        // At a marked byte, or within eight bytes of the end.
-        while (i < count) {
-            uint8_t c = static_cast<uint8_t>(data[i]);
-            if (c < 0x80 && c != '\r') {
-                *into++ = static_cast<char>(c);
-                ++i;
-                continue;
-            }
-            into += LinuxTextOf(data, i, count, into, returnHeld, false, heldTail);
-            break;
-        }
-        if (i == count) return static_cast<size_t>(into - LinuxText);
+        into += Cp437ToUtf8(static_cast<uint8_t>(data[i++]), into);
     }
+    return static_cast<size_t>(into - LinuxText);
 }
 
 // How many bytes of data[0..count) the first `written` bytes of their Linux
 // text hold, when a write took only part of it.
-size_t SourceBytesWritten(const char* data, size_t count, bool returnWasHeld, size_t written, bool system) {
+size_t SourceBytesWritten(const char* data, size_t count, size_t written, bool system) {
     char unused[4];
-    bool held = false;
     HeldSequence heldTail = {};
-    size_t length = HeldReturnText(data, count, returnWasHeld, unused);
+    size_t length = 0;
     size_t taken = 0;
     while (taken < count) {
         size_t at = taken;
-        size_t next = LinuxTextOf(data, at, count, unused, held, system, heldTail);
+        size_t next = LinuxTextOf(data, at, count, unused, system, heldTail);
         if (length + next > written) break;
         length += next;
         taken = at;
@@ -245,20 +199,63 @@ size_t SourceBytesWritten(const char* data, size_t count, bool returnWasHeld, si
     return taken;
 }
 
-void WriteLinuxText(DosRegisters& regs, const char* data) {
+// Whether data[0..count) is its own Linux text, plain ASCII, as the programs'
+// text mostly is. Eight bytes a step; the last step takes the last eight
+// bytes, some of them again.
+inline bool IsPlainText(const char* data, size_t count) {
+    uint64_t bytes = 0;
+    if (count < 8) {
+        for (size_t i = 0; i < count; ++i) bytes |= static_cast<uint8_t>(data[i]);
+        return (bytes & 0x80) == 0;
+    }
+    bytes = EightBytes(data + count - 8);
+    for (size_t i = 0; i + 8 < count; i += 8) bytes |= EightBytes(data + i);
+    return (bytes & HighBits) == 0;
+}
+
+// A write whose bytes are their own Linux text (or any write, in the DOS face).
+[[gnu::always_inline]] inline void WritePlain(DosRegisters& regs, const char* data) {
+    ssize_t written = write(regs.BX, data, regs.CX);
+    if (written == regs.CX) regs.AX = regs.CX;
+    else WriteRest(regs, data, written);
+}
+
+// Writes text[0..length) whole, as far as the system takes it; gives how many
+// bytes it took. A reader that has gone ends the run as SIGPIPE would have; a
+// failure is the write's error, with the carry set.
+size_t WriteWhole(DosRegisters& regs, int handle, const char* text, size_t length) {
+    size_t left = length;
+    while (left > 0) {
+        ssize_t written = write(handle, text, left);
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0 && errno == EPIPE) DieBySignal(SIGPIPE);  // as if SIGPIPE had not been held off
+        if (written < 0) {
+            SetCarry(regs, DosWriteError(handle, errno));
+            return 0;
+        }
+        if (written == 0) break;
+        text += written;
+        left -= static_cast<size_t>(written);
+    }
+    return length - left;
+}
+
+// The Linux text of a write that needs translating, or that goes to another
+// descriptor than standard output.
+[[gnu::noinline]] void WriteTranslated(DosRegisters& regs, const char* data) {
     int handle = regs.BX;
     // Standard output and the messages reach the user on two streams: what
     // standard output holds goes out before anything else is written, so
     // that a message never lands inside a result line still half in its buffer.
     if (handle != STDOUT_FILENO) Flush(Output);
     bool known = handle >= 0 && handle < HeldDescriptors;
-    bool unusedHeld = false;
-    HeldSequence unusedTail = {};
-    bool& held = known ? ReturnHeld[handle] : unusedHeld;
-    HeldSequence& heldTail = known ? HeldSystemText[handle] : unusedTail;
     bool system = known && SystemTextOn[handle];
-    size_t before = heldTail.count;
     size_t count = regs.CX;
+    if (!system && IsPlainText(data, count)) return WritePlain(regs, data);
+    // Only system text holds bytes back.
+    HeldSequence unusedTail = {};
+    HeldSequence& heldTail = known ? HeldSystemText[handle] : unusedTail;
+    size_t before = heldTail.count;
     if (before > 0) {
         memcpy(JoinedData, heldTail.bytes, before);
         memcpy(JoinedData + before, data, count);
@@ -266,26 +263,24 @@ void WriteLinuxText(DosRegisters& regs, const char* data) {
         count += before;
         heldTail.count = 0;
     }
-    bool wasHeld = held;
-    size_t length = TranslateToLinuxText(data, count, held, system, heldTail);
-    size_t left = length;
-    const char* at = LinuxText;
-    while (left > 0) {
-        ssize_t written = write(handle, at, left);
-        if (written < 0 && errno == EINTR) continue;
-        if (written < 0 && errno == EPIPE) DieBySignal(SIGPIPE);  // as if SIGPIPE had not been held off
-        if (written < 0) return SetCarry(regs, DosWriteError(handle, errno));
-        if (written == 0) break;
-        at += written;
-        left -= static_cast<size_t>(written);
-    }
-    if (left == 0) {
+    size_t length = TranslateToLinuxText(data, count, system, heldTail);
+    size_t written = WriteWhole(regs, handle, LinuxText, length);
+    if (regs.Flags & CarryFlag) return;
+    if (written == length) {
         regs.AX = regs.CX;
         return;
     }
     heldTail.count = 0;
-    size_t taken = SourceBytesWritten(data, count, wasHeld, length - left, system);
+    size_t taken = SourceBytesWritten(data, count, written, system);
     regs.AX = static_cast<uint16_t>(taken > before ? taken - before : 0);
+}
+
+// The usual write of the Linux face, plain text to standard output taken
+// whole at once, is kept short: with offsets ZEMBRIX makes one a line.
+inline void WriteLinuxText(DosRegisters& regs, const char* data) {
+    if (regs.BX == STDOUT_FILENO && !SystemTextOn[STDOUT_FILENO] && IsPlainText(data, regs.CX))
+        return WritePlain(regs, data);
+    WriteTranslated(regs, data);
 }
 
 // What a write of system text held back and nothing came to complete.
@@ -309,14 +304,8 @@ void DosSystemText(uint16_t handle, bool on) {
     SystemTextOn[handle] = on;
 }
 
-void WriteHeldReturns() {
+void WriteHeldSequences() {
     for (int handle = 0; handle < HeldDescriptors; ++handle) WriteHeldSequence(handle);
-    for (int handle = 0; handle < HeldDescriptors; ++handle)
-        if (ReturnHeld[handle]) {
-            ReturnHeld[handle] = false;
-            ssize_t ignored = write(handle, "\r", 1);
-            (void)ignored;
-        }
 }
 
 void DeviceInfo(DosRegisters& regs) {
@@ -354,12 +343,8 @@ void CreateFile(DosRegisters& regs, const char* name) {
 
 void CloseHandle(DosRegisters& regs) { close(regs.BX); }
 
-// The usual case, the whole count taken at once, is kept short: with offsets
-// ZEMBRIX makes one write a line.
 void WriteHandle(DosRegisters& regs, const void* buffer) {
     const char* data = static_cast<const char*>(buffer);
     if (LinuxFace) return WriteLinuxText(regs, data);
-    ssize_t written = write(regs.BX, data, regs.CX);
-    if (written == regs.CX) regs.AX = regs.CX;
-    else WriteRest(regs, data, written);
+    WritePlain(regs, data);
 }

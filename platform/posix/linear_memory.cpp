@@ -222,4 +222,4 @@ uint32_t LoadBlock(uint32_t address, uint32_t last) {
 
 uint32_t BeginLinearRun(uint32_t address, uint32_t lastAddress) { return LoadBlock(address, lastAddress); }
 
-uint8_t ReadLinearByte(uint32_t address) { return *reinterpret_cast<const uint8_t*>(LinearBlockOrigin + address); }
+uint8_t ReadLinearByte(uintptr_t address) { return *reinterpret_cast<const uint8_t*>(LinearBlockOrigin + address); }

@@ -13,43 +13,61 @@
 // the block read from `address` on (linear_memory.cpp).
 uint32_t BeginLinearRun(uint32_t address, uint32_t lastAddress);
 
-// The byte at a 20-bit linear address inside the run begun last.
-uint8_t ReadLinearByte(uint32_t address);
+// The byte at a 20-bit linear address inside the run begun last. The address
+// comes pointer-wide: the scan counts addresses in such a register, and the
+// byte's place is then one addition away.
+uint8_t ReadLinearByte(uintptr_t address);
 
 // TakeWord: dos.h says what it does.
 inline uint32_t TakeWord(const WordSearch& search, Str255& word, uint32_t address, uint32_t last) {
-    // The bytes from address to last, the address of each being past + i: i
-    // counts up to 0, so one register is both the index and the count. Every
-    // character is stored, those past the kept ones in the place after them.
     const uint8_t* const classes = search.classes;
-    const uint32_t past = last + 1;
-    int32_t i = static_cast<int32_t>(address - past);
-    uint32_t n = word.length;
     const uint32_t kept = search.kept;
+    const uintptr_t past = uintptr_t{last} + 1;
+    // The byte at past + i: i counts up to 0, so that one register is both
+    // the index and the count.
+    intptr_t i = static_cast<intptr_t>(address) - static_cast<intptr_t>(past);
+    uint32_t n = word.length;
+    uint8_t c;
     for (;;) {
-        uint32_t c;
         if (n == 0) {
-            do c = ReadLinearByte(past + static_cast<uint32_t>(i));
+            do c = ReadLinearByte(past + static_cast<uintptr_t>(i));
             while (!(classes[c] & WordStartChars) && ++i != 0);
             if (i == 0) break;
             word.chars[0] = static_cast<char>(c);
             n = 1;
             if (++i == 0) break;
         }
-        do {
-            c = ReadLinearByte(past + static_cast<uint32_t>(i));
-            if (!(classes[c] & WordBodyChars)) break;
-            word.chars[n] = static_cast<char>(c);
-            n += n < kept;
-        } while (++i != 0);
+        // The body while its characters are kept: `span` bytes at most, up to
+        // the run's end or to the last kept place, counted by k up to 0, with
+        // no other test in the loop.
+        const intptr_t room = static_cast<intptr_t>(kept - n);
+        const intptr_t span = -i < room ? -i : room;
+        const uintptr_t stop = past + static_cast<uintptr_t>(i + span);
+        char* const placesEnd = word.chars + n + span;
+        intptr_t k = -span;
+        while (k != 0 && (classes[c = ReadLinearByte(stop + static_cast<uintptr_t>(k))] & WordBodyChars)) {
+            placesEnd[k] = static_cast<char>(c);
+            ++k;
+        }
+        n += static_cast<uint32_t>(span + k);
+        i += span + k;
+        if (k == 0) {
+            // Every place is kept: the rest of a longer word goes to the place
+            // after them, each character over the one before.
+            while (i != 0 && (classes[c = ReadLinearByte(past + static_cast<uintptr_t>(i))] & WordBodyChars)) {
+                word.chars[n] = static_cast<char>(c);
+                ++i;
+            }
+        }
         if (i == 0) break;
+        // The byte at past + i ends the word.
         if (n >= search.minimum) {
             word.length = static_cast<uint8_t>(n);
-            return past + static_cast<uint32_t>(i);
+            return static_cast<uint32_t>(past + static_cast<uintptr_t>(i));
         }
         n = 0;
-        if (++i == 0) break;
+        if (++i == 0) break;  // outside both classes, it cannot start the next word
     }
     word.length = static_cast<uint8_t>(n);
-    return past;
+    return static_cast<uint32_t>(past);
 }

@@ -33,5 +33,6 @@ void DeviceInfo(DosRegisters& regs);
 void CreateFile(DosRegisters& regs, const char* name);
 void CloseHandle(DosRegisters& regs);
 void WriteHandle(DosRegisters& regs, const void* buffer);
-// Writes the CRs the Linux text still holds back, at the end of the run.
-void WriteHeldReturns();
+// Writes, made visible, what system text still holds back at the end of the run
+// (a character whose last bytes never came).
+void WriteHeldSequences();

@@ -6,6 +6,10 @@
 #include "runtime.h"
 #include "system_text.h"
 
+// The fake machine answers as MS-DOS does, in the DOS face: its programs' line
+// end is CR LF (line_end.h).
+bool LinuxFace = false;
+
 namespace {
 
 FakeMachine* Machine = nullptr;
@@ -194,11 +198,11 @@ uint32_t BeginLinearRun(uint32_t address, uint32_t lastAddress) {
     return static_cast<uint32_t>(Machine->linearRunLast);
 }
 
-uint8_t ReadLinearByte(uint32_t address) {
+uint8_t ReadLinearByte(uintptr_t address) {
     if (Machine->linearReadsEnd < 0) ++Machine->readsBeforeAnnouncement;
     if (static_cast<long>(address) < Machine->linearRunFirst || static_cast<long>(address) > Machine->linearRunLast)
         ++Machine->readsOutsideRun;
-    Machine->memoryReads.push_back(address);
+    Machine->memoryReads.push_back(static_cast<uint32_t>(address));
     return address < Machine->memory.size() ? Machine->memory[address] : 0xFF;
 }
 
