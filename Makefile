@@ -59,7 +59,7 @@ test:
 		echo "== build of the release and sanitizer flavours: done in $$(( $$(date +%s) - start )) s"
 	@python3 tools/run-tests $(JOBS) \
 		"tests of the release programs, host and dos:$(HOST_DIR)" \
-		"unit, host end-to-end and fuzz tests under the sanitizers:$(CHECK_DIR):^(dosbox|dosboxx|dist)$$"
+		"unit, host end-to-end and fuzz tests under the sanitizers:$(CHECK_DIR):^(dosbox|dosboxx|dist)[.]"
 
 demo:
 	@tools/ensure-deps demo

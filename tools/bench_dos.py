@@ -48,11 +48,10 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "tests"))
 sys.path.insert(0, str(ROOT / "tests" / "dosbox"))
-sys.path.insert(0, str(ROOT / "tests" / "dosboxx"))
 sys.path.insert(0, str(ROOT / "tools"))
+import dosmachine  # noqa: E402
 from bench import text_image  # noqa: E402
-from dosbox_harness import DosBoxError, DosCase, build_com, run_dosbox  # noqa: E402
-from dosboxx_harness import run_dosboxx  # noqa: E402
+from dosmachine import DOSBOX, DosCase, MachineError, build_com  # noqa: E402
 from memdump import case_files, checked_dump, dump_case  # noqa: E402
 from suite_programs import PROGRAMS  # noqa: E402
 from suite_texts import memory_needed  # noqa: E402
@@ -127,7 +126,7 @@ def elapsed_seconds(result, name) -> float:
         if found:
             h, m, s, hundredths = map(int, found.groups())
             return h * 3600 + m * 60 + s + hundredths / 100
-    raise DosBoxError(f"{name}: no ELAPSED footer on the screen:\n" + "\n".join(result.screen or []))
+    raise MachineError(f"{name}: no ELAPSED footer on the screen:\n" + "\n".join(result.screen or []))
 
 
 def timed(name, command, to_file=False):
@@ -136,16 +135,12 @@ def timed(name, command, to_file=False):
     return DosCase(name, command, stdout_to_file=to_file, capture_screen=True)
 
 
-def run(cases, cycles, files=None, timeout=280, machine=None):
+def run(cases, cycles, files=None, timeout=280, machine=DOSBOX):
     """The cases on DOSBox 0.74, or on DOSBox-X's `machine`."""
-    if machine is None:
-        results = run_dosbox(cases, DOS_DIR, c_drive_files=files, timeout=timeout,
-                             cpu={"core": "normal", "cycles": f"fixed {cycles}"})
-    else:
-        results = run_dosboxx(cases, machine, DOS_DIR, c_drive_files=files, cycles=cycles, limit=timeout)
+    results = dosmachine.run(machine, cases, DOS_DIR, c_drive_files=files, timeout=timeout, cycles=cycles)
     for case in cases:
         if results[case.name].exit_code != 0:
-            raise DosBoxError(f"{case.command}: exit code {results[case.name].exit_code}")
+            raise MachineError(f"{case.command}: exit code {results[case.name].exit_code}")
     return results
 
 

@@ -10,8 +10,7 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "tests"))
-sys.path.insert(0, str(ROOT / "tests" / "dosbox"))
-from dosbox_harness import DosCase, run_dosbox  # noqa: E402
+from dosmachine import DOSBOX, DosCase, run  # noqa: E402
 from suite_programs import PROGRAMS  # noqa: E402
 
 PROGRAM_CASES = {
@@ -59,7 +58,8 @@ def main() -> int:
         return 1
     d_drive = Path(ROOT / "build" / "demo-d")
     (d_drive / "GAMES").mkdir(parents=True, exist_ok=True)
-    results = run_dosbox(cases, dos_dir, extra_drives={"D": str(d_drive)}, c_drive_files={"FULL/KEEP.TXT": b"kept\r\n"})
+    results = run(DOSBOX, cases, dos_dir, extra_drives={"D": str(d_drive)},
+                  c_drive_files={"FULL/KEEP.TXT": b"kept\r\n"})
     for case in cases:
         result = results[case.name]
         parts = []

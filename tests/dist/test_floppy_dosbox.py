@@ -13,7 +13,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from dist_build import build_dist  # noqa: E402
 from dircmds_texts import FENDRAK_HELP, MOSSIRK_HELP, changed, removed  # noqa: E402
-from dosbox_harness import DosCase, run_dosbox  # noqa: E402
+from dosmachine import DOSBOX, DosCase, run  # noqa: E402
 from kalvorn_texts import HELP as KALVORN_HELP, moved  # noqa: E402
 from memdump import case_files, checked_dump, dump_case  # noqa: E402
 from suite_texts import lines  # noqa: E402
@@ -48,8 +48,8 @@ class FromDriveA(unittest.TestCase):
                 # From C:\SUB, the program on A: takes the prompt back to A:.
                 DosCase("mossirk_back", r"A:\MOSSIRK A:", reset_location=False, after=["cd", "C:", "cd"]),
             ]
-            cls.r = run_dosbox(cases, None, start_datetime=f"{DAY} 14:05:09", image_drive=("A", floppy),
-                               c_drive_files={**case_files(), "EMPTY": None, "SUB": None}, timeout=120)
+            cls.r = run(DOSBOX, cases, None, start_datetime=f"{DAY} 14:05:09", image_drive=("A", floppy),
+                        c_drive_files={**case_files(), "EMPTY": None, "SUB": None}, timeout=120)
         cls.memory = checked_dump(cls.r["memory"])
 
     def check(self, name, stdout, *after):

@@ -17,7 +17,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 from dist_build import (DOCUMENTS, DOS_DIR, PACKAGE, PROGRAMS, ROOT, banner_version, build_dist,  # noqa: E402
                         commit_time, git, read_floppy)
 from clock_shim import clock_env  # noqa: E402
-from dosbox_harness import fat_image_faults  # noqa: E402
+from dosmachine.fat import fat_image_faults  # noqa: E402
 from suite_programs import PROGRAMS as LISTED  # noqa: E402
 from suite_texts import AFFILIATION, CONTACT, memory_needed, memory_refusal  # noqa: E402
 

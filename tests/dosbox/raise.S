@@ -44,7 +44,7 @@
 #
 # 8086 instructions only, so it runs under any CPU setting.
 
-#include "start_program.inc"
+#include "../dosmachine/start_program.inc"
 
         .code16
         .arch   i8086

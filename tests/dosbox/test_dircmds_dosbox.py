@@ -15,7 +15,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from dircmds_texts import (FENDRAK_HELP, FENDRAK_NT_HELP, FENDRAK_NT_STOP, MOSSIRK_HELP,  # noqa: E402
                            MOSSIRK_NT_HELP, MOSSIRK_NT_STOP, changed, not_changed, not_removed, removed)
-from dosbox_harness import DosCase, run_dosbox  # noqa: E402
+from dosmachine import DOSBOX, DosCase, run  # noqa: E402
 from suite_texts import DOS_DIR  # noqa: E402
 
 
@@ -52,7 +52,7 @@ class OneSession(unittest.TestCase):
             DosCase("mossirk_slash_question", "MOSSIRK /?", after=["cd"]),
             DosCase("mossirk_blanks", 'MOSSIRK "My dir"', after=["cd"]),
         ]
-        cls.r = run_dosbox(cases, DOS_DIR, extra_drives={"D": cls.drive_d.name},
+        cls.r = run(DOSBOX, cases, DOS_DIR, extra_drives={"D": cls.drive_d.name},
                            c_drive_files={"EMPTY": None, "LOWER": None, "KEPT": None, "SUB": None,
                                           "FULL/KEEP.TXT": b"kept\r\n", "My dir": None})
         cls.cases = cases
@@ -117,9 +117,9 @@ class DosboxDropsBlanks(unittest.TestCase):
         # The same DOSBox difference seen from the other side: the programs hand
         # "My dir" over with its blank, and DOSBox looks for MYDIR instead.
         # On MS-DOS the blank is part of the name and neither request reaches MYDIR.
-        r = run_dosbox([DosCase("change", 'MOSSIRK "My dir"', after=["cd"]),
-                        DosCase("remove", 'FENDRAK "My dir"', after=["dir /b"])],
-                       DOS_DIR, c_drive_files={"MYDIR": None})
+        r = run(DOSBOX, [DosCase("change", 'MOSSIRK "My dir"', after=["cd"]),
+                         DosCase("remove", 'FENDRAK "My dir"', after=["dir /b"])],
+                DOS_DIR, c_drive_files={"MYDIR": None})
         self.assertEqual(r["change"].stdout, changed("MY DIR"))
         self.assertEqual(r["change"].after, [b"C:\\MYDIR\r\n"])
         self.assertEqual(r["remove"].stdout, removed("MY DIR"))

@@ -31,8 +31,9 @@ from typing import NamedTuple
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from dosbox_harness import (DosCase, fat_file_size, fat_image_faults, fat_image_with_room,  # noqa: E402
-                            read_fat_file, run_dosbox, set_fat_file_size)
+from dosmachine import DOSBOX, DosCase, bin_files, run  # noqa: E402
+from dosmachine.fat import (fat_file_size, fat_image_faults, fat_image_with_room, read_fat_file,  # noqa: E402
+                            set_fat_file_size)
 from suite_programs import PROGRAMS  # noqa: E402
 from suite_texts import (DOS_DIR, DOS_FAULT_TIME, RUNTIME_ERROR, DosFault, DosTrace, lines,  # noqa: E402
                          split_runtime_error)
@@ -65,8 +66,8 @@ RO_TEXT = b"kept\r\n"
 
 
 def c_drive():
-    """What every program's paths need on C:, and the file open for reading only."""
-    files = {"RO.TXT": RO_TEXT}
+    """What every program's paths need on C:, the launcher and the file open for reading only."""
+    files = {"RO.TXT": RO_TEXT, **bin_files(Path(__file__).resolve().parent / "runwith.S")}
     for path in PATHS.values():
         files.update(path.trace.files or {})
     return files
@@ -88,8 +89,8 @@ def run_on_image(folder, name, room):
     image = Path(folder) / f"{name}.{room}.img"
     start = fat_image_with_room(image, "PART.TXT", room)
     command = PATHS[name].fault.command + " >>D:\\PART.TXT"
-    result = run_dosbox([case(name, name, command, stdout_to_file=False, capture_screen=True)], DOS_DIR,
-                        start_datetime=START, image_drive=("D", image), c_drive_files=C_DRIVE)[name]
+    result = run(DOSBOX, [case(name, name, command, stdout_to_file=False, capture_screen=True)], DOS_DIR,
+                 start_datetime=START, image_drive=("D", image), c_drive_files=C_DRIVE)[name]
     return result, image, start
 
 
@@ -97,7 +98,7 @@ def new_file_on_full_disk(folder):
     image = Path(folder) / "new.img"
     fat_image_with_room(image, "PART.TXT", 0)
     new_file = case("kalvorn_run", "kalvorn_run", "KALVORN +1 >D:\\NEW.TXT", stdout_to_file=False)
-    result = run_dosbox([new_file], DOS_DIR, start_datetime=START, image_drive=("D", image))["kalvorn_run"]
+    result = run(DOSBOX, [new_file], DOS_DIR, start_datetime=START, image_drive=("D", image))["kalvorn_run"]
     return result, image
 
 
@@ -127,7 +128,7 @@ class OutputFaults(unittest.TestCase):
         cls.folder = tempfile.TemporaryDirectory()
         images = [(name, fault) for fault in DISK_FAULTS for name in PATHS]
         with ThreadPoolExecutor(max(4, os.cpu_count() or 1)) as pool:
-            handles = pool.submit(run_dosbox, handle_cases(), DOS_DIR, start_datetime=START, c_drive_files=C_DRIVE)
+            handles = pool.submit(run, DOSBOX, handle_cases(), DOS_DIR, start_datetime=START, c_drive_files=C_DRIVE)
             new_file = pool.submit(new_file_on_full_disk, cls.folder.name)
             on_images = {key: pool.submit(run_on_image, cls.folder.name, key[0], DISK_FAULTS[key[1]][0])
                          for key in images}

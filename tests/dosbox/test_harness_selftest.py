@@ -1,11 +1,15 @@
-"""The harness checked against DOSBox's own commands and a few bytes of code."""
+"""The harness on DOSBox 0.74, checked against DOSBox's own commands and a
+few bytes of code."""
 
 import os
+import sys
 import tempfile
 import unittest
+from pathlib import Path
 from unittest import mock
 
-from dosbox_harness import DosBoxError, DosBoxTimeout, DosCase, run_dosbox
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+from dosmachine import DOSBOX, DosCase, MachineError, MachineHang, run  # noqa: E402
 
 
 def exit_with(code):
@@ -43,11 +47,11 @@ class OneRun(unittest.TestCase):
             DosCase('to_d', 'D:', before=['mkdir D:\\SUB'], after=['cd SUB', 'cd']),
             DosCase('from_d', 'cd', after=['D:', 'cd']),
         ]
-        cls.r = run_dosbox(cases, extra_drives={'D': cls.drive_d.name},
-                           c_drive_files={'BIN/EXIT42.COM': exit_with(42),
-                                          'BIN/EXIT255.COM': exit_with(255),
-                                          'SCROLLED.TXT': SCROLLED,
-                                          'GIVEN': None})
+        cls.r = run(DOSBOX, cases, extra_drives={'D': cls.drive_d.name},
+                    c_drive_files={'BIN/EXIT42.COM': exit_with(42),
+                                   'BIN/EXIT255.COM': exit_with(255),
+                                   'SCROLLED.TXT': SCROLLED,
+                                   'GIVEN': None})
 
     @classmethod
     def tearDownClass(cls):
@@ -110,9 +114,9 @@ class OneRun(unittest.TestCase):
 
 class Clock(unittest.TestCase):
     def test_start_date(self):
-        r = run_dosbox([DosCase('year', 'YEAR'), DosCase('day', 'DAY')],
-                       start_datetime='1999-12-31 12:00:00',
-                       c_drive_files={'BIN/YEAR.COM': YEAR_COM, 'BIN/DAY.COM': DAY_COM})
+        r = run(DOSBOX, [DosCase('year', 'YEAR'), DosCase('day', 'DAY')],
+                start_datetime='1999-12-31 12:00:00',
+                c_drive_files={'BIN/YEAR.COM': YEAR_COM, 'BIN/DAY.COM': DAY_COM})
         self.assertEqual(r['year'].exit_code, 1999 - 1980)
         self.assertEqual(r['day'].exit_code, 31)
 
@@ -122,8 +126,8 @@ class Failures(unittest.TestCase):
         # With no keyboard PAUSE waits for ever.
         cases = [DosCase('fine', 'echo a'), DosCase('stuck', 'pause'),
                  DosCase('later', 'echo b')]
-        with self.assertRaises(DosBoxTimeout) as caught:
-            run_dosbox(cases, timeout=5)
+        with self.assertRaises(MachineHang) as caught:
+            run(DOSBOX, cases, timeout=5)
         self.assertEqual(caught.exception.hung, 'stuck')
         self.assertEqual(caught.exception.not_run, ['later'])
         self.assertEqual(caught.exception.results['fine'].stdout, b'a\r\n')
@@ -131,8 +135,8 @@ class Failures(unittest.TestCase):
 
     def test_missing_dosbox(self):
         with mock.patch.dict(os.environ, {'PATH': '/nonexistent'}):
-            with self.assertRaisesRegex(DosBoxError, 'dosbox'):
-                run_dosbox([DosCase('x', 'echo x')])
+            with self.assertRaisesRegex(MachineError, 'dosbox'):
+                run(DOSBOX, [DosCase('x', 'echo x')])
 
 
 if __name__ == '__main__':

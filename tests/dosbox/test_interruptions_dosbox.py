@@ -19,9 +19,11 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from dircmds_texts import FENDRAK_NT_STOP, not_changed, removed  # noqa: E402
-from dosbox_harness import DosCase, run_dosbox  # noqa: E402
+from dosmachine import DOSBOX, DosCase, bin_files, run  # noqa: E402
 from suite_texts import DOS_DIR, lines, split_runtime_error  # noqa: E402
 from zembrix_texts import HEADER  # noqa: E402
+
+HERE = Path(__file__).resolve().parent
 
 BREAK = 255
 OFFSET = re.compile(rb"\$[0-9A-F]{5}: ")
@@ -82,7 +84,7 @@ def cases():
 class Interruptions(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.r = run_dosbox(cases(), DOS_DIR, c_drive_files={"OLD": None})
+        cls.r = run(DOSBOX, cases(), DOS_DIR, c_drive_files={"OLD": None, **bin_files(HERE / "raise.S")})
 
     def test_ctrl_c_in_a_write_of_the_results_writes_it_once_and_ends_with_255(self):
         whole = self.r["scan"].stdout

@@ -11,7 +11,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import bounded  # noqa: E402
-from dosbox_harness import DosCase, run_dosbox  # noqa: E402
+from dosmachine import DOSBOX, DosCase, run  # noqa: E402
 from kalvorn_texts import FIXED_RUNS, HELP, moved  # noqa: E402
 from suite_texts import DOS_DIR, HOST_DIR  # noqa: E402
 
@@ -23,7 +23,7 @@ def dos_command(args):
 
 
 def run_on(day: D, cases):
-    return run_dosbox(cases, DOS_DIR, start_datetime=f"{day:%Y-%m-%d} 12:00:00")
+    return run(DOSBOX, cases, DOS_DIR, start_datetime=f"{day:%Y-%m-%d} 12:00:00")
 
 
 class MovesFromNewYearsEve1999(unittest.TestCase):
@@ -74,7 +74,7 @@ class FixedRunsMatchTheHostBuild(unittest.TestCase):
     def setUpClass(cls):
         cls.cases = [DosCase(f"fixed{i}", dos_command(args), env=env) for i, (args, env, _) in enumerate(FIXED_RUNS)]
         cls.cases.append(DosCase("screen", "KALVORN", stdout_to_file=False, capture_screen=True))
-        cls.results = run_dosbox(cls.cases, DOS_DIR)
+        cls.results = run(DOSBOX, cls.cases, DOS_DIR)
 
     def test_help_notes_and_bad_day_counts(self):
         for i, (args, env, expected) in enumerate(FIXED_RUNS):

@@ -38,7 +38,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import kalvorn_texts as kalvorn  # noqa: E402
 from dircmds_texts import changed, removed  # noqa: E402
-from dosbox_harness import DosBoxTimeout, DosCase, build_com, run_dosbox  # noqa: E402
+from dosmachine import DOSBOX, DosCase, MachineHang, bin_files, run  # noqa: E402
 from suite_texts import DOS_DIR, lines, memory_needed, memory_refusal  # noqa: E402
 
 HERE = Path(__file__).resolve().parent
@@ -159,16 +159,14 @@ def build_session():
 class MemoryBlocks(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        files = dict(C_DRIVE)
-        for name in ("HOLE", "BLOCK"):
-            files[f"BIN/{name}.COM"] = Path(build_com(HERE / f"{name.lower()}.S", f"{name}.COM")).read_bytes()
+        files = dict(C_DRIVE, **bin_files(HERE / "hole.S", HERE / "block.S"))
         cls.session = build_session()
         # A program that writes past its block can leave DOS unable to go on:
         # the cases run until then are still looked at.
         cls.unfinished = ""
         try:
-            cls.r = run_dosbox(cls.session.cases, DOS_DIR, start_datetime=START, c_drive_files=files, timeout=60)
-        except DosBoxTimeout as stopped:
+            cls.r = run(DOSBOX, cls.session.cases, DOS_DIR, start_datetime=START, c_drive_files=files, timeout=60)
+        except MachineHang as stopped:
             cls.r, cls.unfinished = stopped.results, str(stopped)
         probe = cls.r.get("block 600")
         shown = probe and re.fullmatch(rb"block ([0-9A-F]{4})-[0-9A-F]{4} sp [0-9A-F]{4}\r\n", probe.stdout)

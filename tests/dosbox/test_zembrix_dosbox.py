@@ -15,7 +15,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import bounded  # noqa: E402
-from dosbox_harness import DosCase, run_dosbox  # noqa: E402
+from dosmachine import DOSBOX, DosCase, run  # noqa: E402
 from memdump import case_files, checked_dump, dump_case  # noqa: E402
 from suite_texts import DOS_DIR, HOST_DIR, lines  # noqa: E402
 from zembrix_texts import FIXED_RUNS, FOOTER_PATTERN, HEADER, HELP, NOTICE, reference_scan  # noqa: E402
@@ -52,7 +52,7 @@ class BiosArea(unittest.TestCase):
                              stdout_to_file=False, capture_screen=True))
         cases.append(DosCase("null", command(["0", "0", ">NUL"]), stdout_to_file=False, capture_screen=True))
         cases.append(dump_case("dump_after"))
-        cls.r = run_dosbox(cases, DOS_DIR, start_datetime="2003-12-11 14:05:09", c_drive_files=case_files())
+        cls.r = run(DOSBOX, cases, DOS_DIR, start_datetime="2003-12-11 14:05:09", c_drive_files=case_files())
         cls.memory = checked_dump(cls.r["dump_before"])
         cls.memory_after = checked_dump(cls.r["dump_after"])
 
@@ -111,7 +111,7 @@ class HelpAndErrors(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cases = [DosCase(f"fixed{i}", command(args), capture_screen=True) for i, (args, _, _) in enumerate(FIXED_RUNS)]
-        cls.r = run_dosbox(cases, DOS_DIR)
+        cls.r = run(DOSBOX, cases, DOS_DIR)
 
     def test_help_and_errors_on_the_screen_and_the_bell_in_the_output(self):
         for i, (args, console, output) in enumerate(FIXED_RUNS):

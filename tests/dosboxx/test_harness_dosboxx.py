@@ -1,4 +1,4 @@
-"""The DOSBox-X harness itself: exit codes and screens, a program that never
+"""The harness on DOSBox-X: exit codes and screens, a program that never
 returns (a hang, named by machine and case), a processor fault that only the
 emulator's log shows (the run fails, naming machine, case and interrupt), and
 an emulator that dies (tried again, then reported). The deaths come from a stand-in for the package's
@@ -13,13 +13,13 @@ import unittest
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
-sys.path.insert(0, str(HERE))
-import dosboxx_harness  # noqa: E402
-from dosboxx_harness import (CASE_MARKER, SCRDUMP_SOURCE, DosBoxXDead, DosBoxXFault, DosBoxXHang, DosCase,  # noqa: E402
-                             bounded, in_parallel, run_dosboxx)
+sys.path.insert(0, str(HERE.parent))
+import bounded  # noqa: E402
+from dosmachine import (CASE_MARKER, CLEARSCR_SOURCE, SCRDUMP_SOURCE, WRITETO_SOURCE, DosCase,  # noqa: E402
+                        MachineDead, MachineError, MachineFault, MachineHang, ensure_emulators, in_parallel, run)
 
 # The small DOS programs the batches run on every machine, the 8086 among them.
-HELPERS = [SCRDUMP_SOURCE, HERE / "writeto.S", HERE / "clearscr.S", HERE / "loadmem.S", HERE.parent / "dosbox" / "hole.S"]
+HELPERS = [SCRDUMP_SOURCE, WRITETO_SOURCE, CLEARSCR_SOURCE, HERE / "loadmem.S", HERE.parent / "dosbox" / "hole.S"]
 # The build's own check of 8086 code, which disassembles an object's code.
 CHECK_8086 = HERE.parent.parent / "tools" / "check8086.py"
 
@@ -62,7 +62,7 @@ if (fs.readFileSync(STARTS, "utf8").split("\\n").length - 1 > DYING) {
 def fake_dist(folder, name, death, dying):
     """A dist folder whose emulators.js dies in its first `dying` starts; the
     real backend's files are linked in for the starts after them."""
-    real = dosboxx_harness.ensure_emulators()
+    real = ensure_emulators()
     dist = Path(folder) / name
     dist.mkdir()
     values = {"STARTS": str(dist / "starts"), "DYING": dying, "REAL": str(real), "DEATH": death,
@@ -79,7 +79,7 @@ def fake_dist(folder, name, death, dying):
 def caught(function, **arguments):
     try:
         return function(**arguments)
-    except dosboxx_harness.DosBoxXError as error:
+    except MachineError as error:
         return error
 
 
@@ -88,18 +88,18 @@ def setUpModule():
     FOLDER = tempfile.TemporaryDirectory()
     two = [DosCase("first", "echo x"), DosCase("second", "echo y")]
     calls = {
-        "hang": (caught, dict(function=run_dosboxx, machine="286", stall=3, cases=[
+        "hang": (caught, dict(function=run, machine="286", stall=3, cases=[
             DosCase("rc42", "EXIT42"), DosCase("screen", "echo hi", stdout_to_file=False, capture_screen=True),
             DosCase("divides", "IDIV"), DosCase("spins", "SPIN"), DosCase("never", "echo never")],
             c_drive_files={"BIN/EXIT42.COM": EXIT42_COM, "BIN/SPIN.COM": SPIN_COM, "BIN/IDIV.COM": IDIV_COM})),
-        "fault": (caught, dict(function=run_dosboxx, machine="8086", cases=[
+        "fault": (caught, dict(function=run, machine="8086", cases=[
             DosCase("first", "echo x"), DosCase("divides", "IDIV"), DosCase("never", "echo never")],
             c_drive_files={"BIN/IDIV.COM": IDIV_COM})),
-        "dies_once": (caught, dict(function=run_dosboxx, machine="8086", cases=two,
+        "dies_once": (caught, dict(function=run, machine="8086", cases=two,
                                    dist=fake_dist(FOLDER.name, "throw-once", "throw", 1))),
     }
     for death in DEATHS:
-        calls[death] = (caught, dict(function=run_dosboxx, machine="486", cases=two, attempts=3,
+        calls[death] = (caught, dict(function=run, machine="486", cases=two, attempts=3,
                                      dist=fake_dist(FOLDER.name, death, death, 99)))
     RESULTS = in_parallel(calls)
 
@@ -132,19 +132,22 @@ class Harness(unittest.TestCase):
 
     def test_a_hang_is_named_by_machine_and_case_and_keeps_what_finished(self):
         hung = RESULTS["hang"]
-        self.assertIsInstance(hung, DosBoxXHang)
+        self.assertIsInstance(hung, MachineHang)
         self.assertEqual((hung.machine, hung.hung, hung.not_run), ("286", "spins", ["never"]))
         self.assertIn("the 286", str(hung))
         self.assertIn("case 'spins' did not end", str(hung))
         self.assertEqual(hung.results["rc42"].exit_code, 42)
         self.assertEqual(hung.results["rc42"].stdout, b"")
         screen = hung.results["screen"]
+        # DOSBox-X's text mode, as its BIOS holds it.
+        self.assertEqual((screen.rows, screen.columns), (25, 80))
         self.assertEqual((screen.screen, screen.cursor), (["hi"] + [""] * 24, (1, 0)))
         self.assertEqual(screen.screen_raw[:4], b"h\x07i\x07")
+        self.assertEqual(screen.screen_after(b"hi\r\n"), (screen.screen, screen.cursor, screen.screen_raw))
 
     def test_a_processor_fault_fails_the_run_naming_machine_case_and_interrupt(self):
         fault = RESULTS["fault"]
-        self.assertIsInstance(fault, DosBoxXFault)
+        self.assertIsInstance(fault, MachineFault)
         self.assertEqual((fault.machine, fault.case), ("8086", "divides"))
         self.assertEqual(fault.fault, "[LOG_CPU]Illegal Unhandled Interrupt Called 0")
         self.assertIn("the 8086 (DOSBox-X cputype=8086, fpu=false): a CPU fault in case 'divides': "
@@ -163,7 +166,7 @@ class Harness(unittest.TestCase):
         for death in DEATHS:
             with self.subTest(death):
                 dead = RESULTS[death]
-                self.assertIsInstance(dead, DosBoxXDead)
+                self.assertIsInstance(dead, MachineDead)
                 self.assertEqual(starts(death), 3)
                 report = str(dead)
                 self.assertIn("the 486", report)

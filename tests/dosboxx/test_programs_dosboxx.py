@@ -29,16 +29,12 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent))
-sys.path.insert(0, str(HERE.parent / "dosbox"))
-sys.path.insert(0, str(HERE))
 import kalvorn_texts as kalvorn  # noqa: E402
 import zembrix_texts as zembrix  # noqa: E402
 from dircmds_texts import FENDRAK_HELP, MOSSIRK_HELP, changed, not_changed, not_removed, removed  # noqa: E402
-from dosbox_harness import run_dosbox  # noqa: E402
-from dosboxx_harness import MACHINES, DosCase, build_com, in_parallel, run_dosboxx  # noqa: E402
+from dosmachine import DOSBOX, PROCESSORS, DosCase, bin_files, in_parallel, run  # noqa: E402
 from suite_texts import DOS_DIR, memory_needed, memory_refusal  # noqa: E402
 
-PROCESSORS = tuple(MACHINES)  # the 8086, the 286, the 386 without a coprocessor, the 486
 DAY = datetime.date(1999, 12, 31)
 NOON = datetime.time(12, 0, 0)
 ONE = datetime.timedelta(1)
@@ -131,13 +127,10 @@ def batch():
 def setUpModule():
     global RUNS, CASES
     CASES = batch()
-    files = dict(C_DRIVE)
-    for name, source in (("LOADMEM", HERE / "loadmem.S"), ("HOLE", HERE.parent / "dosbox" / "hole.S")):
-        files[f"BIN/{name}.COM"] = Path(build_com(source, f"{name}.COM")).read_bytes()
-    same = dict(cases=CASES, programs_dir=DOS_DIR, c_drive_files=files)
-    calls = {machine: (run_dosboxx, dict(same, machine=machine, date=DAY, time=NOON)) for machine in PROCESSORS}
-    calls["0.74"] = (run_dosbox, dict(same, start_datetime=datetime.datetime.combine(DAY, NOON)))
-    RUNS = in_parallel(calls)
+    files = dict(C_DRIVE, **bin_files(HERE / "loadmem.S", HERE.parent / "dosbox" / "hole.S"))
+    same = dict(cases=CASES, programs_dir=DOS_DIR, c_drive_files=files,
+                start_datetime=datetime.datetime.combine(DAY, NOON))
+    RUNS = in_parallel({machine: (run, dict(same, machine=machine)) for machine in (*PROCESSORS, DOSBOX)})
 
 
 def screen_lines(console: bytes):
@@ -188,12 +181,13 @@ class ExpectedBytesOnEveryMachine(unittest.TestCase):
                     top = screen_lines(zembrix.HEADER + zembrix.NOTICE) + [""]
                     self.assertEqual(run[name].screen[:len(top)], top, name)
                     self.assertEqual(footer_row(run[name].screen), len(top), name)
-            self.assertEqual(run["zembrix_batch"].screen, [""] * 25)
+            self.assertEqual(run["zembrix_batch"].screen, run["zembrix_batch"].screen_after(b"").lines)
             words = zembrix.reference_scan(PATTERN, *ON_SCREEN, base=PATTERN_AT, offsets=False)
             top = screen_lines(zembrix.HEADER + words) + [""]
             self.assertEqual(run["zembrix_on_screen"].screen[:len(top)], top)
             self.assertEqual(footer_row(run["zembrix_on_screen"].screen), len(top))
-            self.assertEqual(run["zembrix_help"].screen[:24], screen_lines(zembrix.HEADER + zembrix.HELP))
+            shown = run["zembrix_help"].screen_after(zembrix.HEADER + zembrix.HELP)
+            self.assertEqual(run["zembrix_help"].screen, shown.lines)
 
     def test_zembrix_footer_shows_the_date_the_time_and_a_short_elapsed_time(self):
         # Without a coprocessor, x87 code gave "ELAPSED: 931527718:931527718:...".

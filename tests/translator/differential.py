@@ -28,21 +28,22 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
-sys.path.insert(0, str(HERE.parent / 'dosboxx'))
+sys.path.insert(0, str(HERE.parent))
 import generate  # noqa: E402
 import route  # noqa: E402
-from dosboxx_harness import DosBoxXFault, DosCase, run_dosboxx  # noqa: E402
+from dosmachine import CPU_FAULT_PATTERN, DosCase, MachineFault, run  # noqa: E402
 
 MAIN = HERE / 'differential_main.cpp'
 # What DOSBox-X logs when the processor raised an exception no handler of the
-# program took: INT 0 (a division), INT 6 (an unknown opcode), ...
-CPU_FAULT = re.compile(r'LOG_CPU|Illegal Unhandled Interrupt')
+# program took (INT 0, a division; INT 6, an unknown opcode), and any other
+# word of its processor's.
+CPU_FAULT = re.compile(rf'LOG_CPU|{CPU_FAULT_PATTERN}')
 
 
-def cpu_faults(run):
+def cpu_faults(dos_run):
     """{case name or None: [log lines of CPU faults]}."""
     found = {}
-    for case, text in run.messages:
+    for case, text in dos_run.messages:
         if CPU_FAULT.search(text):
             found.setdefault(case, []).append(text)
     return found
@@ -73,14 +74,14 @@ def check(seeds, count, levels, work=None, stall=60, limit=240):
                 shutil.copy(result, programs / f'{names[(int(call[4][4:]), call[2])]}.COM')
         cases = [DosCase(name, name) for name in names.values()]
         try:
-            run = run_dosboxx(cases, '8086', programs_dir=programs, stall=stall, limit=limit)
-        except DosBoxXFault as fault:
+            done = run('8086', cases, programs, stall=stall, timeout=limit)
+        except MachineFault as fault:
             failures.append(f'{fault} (the cases are seed and level: {names})')
             return failures
-        faults = cpu_faults(run)
+        faults = cpu_faults(done)
         for (seed, level), name in names.items():
             where = f'seed {seed}, {level} ({name}.COM)'
-            result, native = run[name], natives[seed]
+            result, native = done[name], natives[seed]
             if faults.get(name):
                 failures.append(f'{where}: a CPU fault: {faults[name]}')
             if result.exit_code != 0 or not result.stdout.endswith(b'end\n'):

@@ -12,10 +12,10 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
-sys.path.insert(0, str(HERE.parent / 'dosboxx'))
+sys.path.insert(0, str(HERE.parent))
 import differential  # noqa: E402
 import route  # noqa: E402
-from dosboxx_harness import DosCase, run_dosboxx  # noqa: E402
+from dosmachine import DosCase, run  # noqa: E402
 
 SOURCES = [HERE / 'unit_tables_runner.cpp', route.ROOT / 'dateshift' / 'calendar.cpp',
            *(route.ROOT / 'common' / f'{name}.cpp' for name in ('numbers', 'clock', 'date_words', 'str255'))]
@@ -34,7 +34,7 @@ def setUpModule():
         for name, com in zip(LEVELS, built[1:]):
             shutil.copy(com, programs / f'{name}.COM')
         # A CPU fault in DOSBox-X's log stops the run, naming the level.
-        RUN = run_dosboxx([DosCase(name, name) for name in LEVELS], '8086', programs_dir=programs)
+        RUN = run('8086', [DosCase(name, name) for name in LEVELS], programs)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

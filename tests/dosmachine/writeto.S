@@ -19,7 +19,7 @@
 #
 # 8086 instructions only, so it runs under any CPU setting.
 
-#include "../dosbox/start_program.inc"
+#include "start_program.inc"
 
         .code16
         .arch   i8086

@@ -1,16 +1,13 @@
 # SCRDUMP.COM - copy the text screen and the cursor to a file.
 #
 #   SCRDUMP C:\OUT\NAME.SCR
-#   SCRDUMP /S C:\OUT\NAME.SCR
 #
-# The file gets the 4000 character/attribute bytes of an 80x25 screen at
-# B800:0000 followed by the page 0 cursor from 0040:0050 (column byte, then
-# row byte).  With /S it gets the screen the BIOS says it shows instead: first
-# the columns (the word at 0040:004A), the rows less one (the byte at
-# 0040:0084) and the cursor, then columns x rows character/attribute bytes of
-# B800:0000.  It must not print anything itself, or it would disturb the
-# screen it is meant to record.  Exit code 0 on success, 1 when the file
-# cannot be created or written or the tail is not as above.
+# The file gets the screen the BIOS says it shows: first the columns (the
+# word at 0040:004A), the rows less one (the byte at 0040:0084) and the page 0
+# cursor (0040:0050: column byte, then row byte), then columns x rows
+# character/attribute bytes of B800:0000.  It must not print anything itself,
+# or it would disturb the screen it is meant to record.  Exit code 0 on
+# success, 1 when the file cannot be created or written or there is no name.
 #
 # 8086 instructions only, so it runs under any CPU setting.
 
@@ -26,7 +23,6 @@ _start:
         movb    $0, 0x81(%bx)
 
         cld
-        xorw    %di, %di                # DI = 0: the 80x25 dump, 1: /S
         movw    $0x81, %si
 skip_blanks:
         lodsb
@@ -34,19 +30,9 @@ skip_blanks:
         je      skip_blanks
         cmpb    $'\t', %al
         je      skip_blanks
-        cmpb    $'/', %al
-        jne     name_start
-        movb    (%si), %al              # /S and a blank, or nothing else
-        orb     $0x20, %al              # lower case
-        cmpb    $'s', %al
-        jne     bad_tail
-        cmpb    $' ', 1(%si)
-        ja      bad_tail
-        incw    %si
-        movw    $1, %di
-        jmp     skip_blanks
-bad_tail:                               # fail is out of reach of a short jump,
-        jmp     fail                    # the only conditional jump of an 8086
+        cmpb    $' ', %al
+        ja      name_start
+        jmp     fail                    # no name; fail is out of reach of a short jump
 name_start:
         leaw    -1(%si), %dx            # DX = first byte of the name
 
@@ -66,19 +52,6 @@ name_done:
         jc      fail
         movw    %ax, %bx
 
-        testw   %di, %di
-        jnz     bios_screen
-        movw    $0xb800, %ax
-        xorw    %dx, %dx
-        movw    $4000, %cx
-        call    write_block
-        movw    $0x0040, %ax
-        movw    $0x0050, %dx
-        movw    $2, %cx
-        call    write_block
-        jmp     close
-
-bios_screen:
         # DI = columns x rows x 2, the bytes of the screen.
         pushw   %ds
         movw    $0x0040, %ax
@@ -108,7 +81,6 @@ bios_screen:
         movw    %di, %cx
         call    write_block
 
-close:
         movb    $0x3e, %ah              # close
         int     $0x21
         jc      fail

@@ -10,6 +10,8 @@
 //   endMarker: the line the [autoexec] echoes when the batch is over
 //   caseMarker: the start of the line the batch echoes as each case begins,
 //              followed by the case's number
+//   faultPattern: a regular expression of the log lines that tell of a
+//              processor fault nothing handles
 //   stallSeconds: longest time a case may run before it counts as hung
 //   limitSeconds: longest time the whole run may take
 // }
@@ -24,11 +26,12 @@
 //     end) before the marker. When Node itself goes down, no RESULT.json
 //     is written at all: the caller counts that as dead too.
 //   status "fault": the emulated processor raised an interrupt nothing
-//     handles ("[LOG_CPU]Illegal Unhandled Interrupt Called 0", a divide
-//     error; 6, an opcode it lacks). DOSBox-X's own handler returns, so the
-//     program may carry on or spin, and the log line is all that tells: the
-//     run stops there. faultCase is the case that had begun, error the line;
-//     files holds what C: held by then.
+//     handles, a log line that faultPattern matches ("[LOG_CPU]Illegal
+//     Unhandled Interrupt Called 0", a divide error; 6, an opcode it
+//     lacks). DOSBox-X's own handler returns, so the program may carry on
+//     or spin, and the log line is all that tells: the run stops there.
+//     faultCase is the case that had begun, error the line; files holds
+//     what C: held by then.
 // messages: the last of DOSBox-X's log lines, for a report.
 // logLines: every log line, as [the case begun last (0: none yet), text].
 // Exit code: 0 done, 3 hung, 4 dead, 5 fault, 2 a bad job.
@@ -42,6 +45,7 @@ if (!jobPath || !resultPath) {
     process.exit(2);
 }
 const job = JSON.parse(fs.readFileSync(jobPath, "utf8"));
+const faultPattern = new RegExp(job.faultPattern);
 const began = Date.now();
 const seconds = () => (Date.now() - began) / 1000;
 const KEPT_MESSAGES = 40;
@@ -159,7 +163,7 @@ function onMessage(type, ...args) {
     note(`${type}: ${text}`);
     logLines.push([lastCase, text]);
     // A fault of the emulated processor, which its default handler survives.
-    if (/Illegal Unhandled Interrupt/.test(text)) {
+    if (faultPattern.test(text)) {
         if (fault === null) {
             fault = text;
             faultCase = lastCase;

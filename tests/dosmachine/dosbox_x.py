@@ -1,0 +1,232 @@
+"""The DOSBox-X backend: the npm package emulators (its WebAssembly build,
+pinned in package.json and package-lock.json here), run headless under Node
+by dosboxx_run.js, which hands it C:'s files, watches the shell's text for
+each case's marker and the batch's end, and writes back every file on C:.
+The package is installed once into build/dosboxx by npm ci and reused. One
+start (about 2 to 3 s) runs every case, a few hundredths of a second each.
+
+A start that dies (Node ending, or the emulator reporting a fault of its own,
+before the end marker) is made again, up to `attempts` starts; a case that
+runs `stall` seconds, or a run that passes its time limit, with the emulator
+alive is a hang; a processor fault nothing handles (CPU_FAULT_PATTERN in the
+log) stops the run there and then and is never tried again."""
+
+import base64
+import datetime
+import fcntl
+import json
+import os
+import re
+import threading
+from pathlib import Path
+
+from .batch import DOS_PATH, Shell, case_lines, check_cases, collect_all, dos_text, stopped_at
+from .cases import DosRun
+from .drive import c_drive, own_part
+from .errors import MachineDead, MachineError, MachineFault, MachineHang
+from .host import launch, need, scratch
+from .programs import CLEARSCR_SOURCE, SCRDUMP_SOURCE, WRITETO_SOURCE, assembled
+
+HERE = Path(__file__).resolve().parent
+RUNNER = HERE / 'dosboxx_run.js'
+INSTALL_DIR = HERE.parent.parent / 'build' / 'dosboxx'
+PACKAGE = 'emulators'
+# What DOSBox-X logs for a processor fault its own handler survives: INT 0,
+# the 8086's divide error; INT 6, an opcode the processor lacks.
+CPU_FAULT_PATTERN = 'Illegal Unhandled Interrupt'
+END_MARKER = '=== dosboxx harness: batch over ==='
+CASE_MARKER = '=== dosboxx harness: case '
+# What DOSBox-X starts with; a case that sets one of them gets it back.
+BASE_ENV = {
+    'PATH': DOS_PATH,
+    'COMSPEC': r'Z:\COMMAND.COM',
+    'PROMPT': '$P$G',
+    'BLASTER': 'A220 I7 D1 H5 P330 T6',
+}
+TIMEOUT, STALL, ATTEMPTS, CYCLES = 90, 20, 3, 20000
+HELPERS = {'BIN/SCRDUMP.COM': SCRDUMP_SOURCE, 'HARNESS/WRITETO.COM': WRITETO_SOURCE,
+           'HARNESS/CLEARSCR.COM': CLEARSCR_SOURCE}
+_INSTALL_LOCK = threading.Lock()
+
+_CONF = """\
+[dosbox]
+machine=svga_s3
+memsize=16
+[cpu]
+core=normal
+cputype={cputype}
+fpu={fpu}
+cycles=fixed {cycles}
+[mixer]
+nosound=true
+[speaker]
+pcspeaker=false
+[autoexec]
+"""
+
+
+def _pinned_version():
+    return json.loads((HERE / 'package.json').read_text())['dependencies'][PACKAGE]
+
+
+def ensure_emulators(install_dir=INSTALL_DIR):
+    """The dist folder of the pinned package, installed by npm ci the first time."""
+    install_dir = Path(install_dir)
+    dist = install_dir / 'node_modules' / PACKAGE / 'dist'
+    wanted = {name: (HERE / name).read_bytes() for name in ('package.json', 'package-lock.json')}
+
+    def current():
+        try:
+            installed = json.loads((dist.parent / 'package.json').read_text())['version']
+        except (OSError, ValueError, KeyError):
+            return False
+        return (installed == _pinned_version() and (dist / 'wdosbox-x.wasm').is_file()
+                and all((install_dir / n).is_file() and (install_dir / n).read_bytes() == b
+                        for n, b in wanted.items()))
+
+    with _INSTALL_LOCK:
+        if current():
+            return dist
+        install_dir.mkdir(parents=True, exist_ok=True)
+        # Other test processes may install at the same moment: one at a time.
+        with open(install_dir / '.install.lock', 'w') as lock:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            if current():
+                return dist
+            npm = need('npm', "to install the package emulators (tools/ensure-deps test installs Debian's "
+                              "nodejs and npm)")
+            for name, data in wanted.items():
+                (install_dir / name).write_bytes(data)
+            # npm's cache stays in the build folder too, not in the user's home.
+            env = dict(os.environ, npm_config_cache=str(install_dir / 'npm-cache'))
+            done = launch([npm, 'ci', '--no-audit', '--no-fund', '--loglevel=error'], 600, install_dir, env)
+            if done.returncode != 0 or not current():
+                raise MachineError(f'npm ci of {PACKAGE}@{_pinned_version()} in {install_dir} failed:\n'
+                                   f'{done.said()}')
+    return dist
+
+
+def _with_output_file(programs):
+    """The batch line that runs a command with its standard output on a file:
+    through WRITETO.COM when it starts one of the programs on C:\\BIN and holds
+    no redirection of its own, else with the shell's '>'."""
+    def line(command, output):
+        name = re.match(r'([A-Za-z0-9_$~!#&@^-]{1,8})(\.COM)?(?= |$)', command, re.I)
+        if name and name.group(1).upper() in programs and not re.search(r'[<>|]', command):
+            return rf'C:\HARNESS\WRITETO.COM {output} C:\BIN\{name.group(1).upper()}.COM{command[name.end():]}'
+        return f'{command} >{output}'
+    return line
+
+
+def _start_moment(start_datetime):
+    if start_datetime is None or isinstance(start_datetime, datetime.datetime):
+        return start_datetime
+    if isinstance(start_datetime, str):
+        return datetime.datetime.fromisoformat(start_datetime)
+    raise MachineError(f'start_datetime: {start_datetime!r} is not a datetime')
+
+
+def _run_bat(cases, files, folders, start):
+    """C:\\HARNESS\\RUN.BAT: the folders made (the emulator takes files only),
+    each level in turn, the date and time set, then the cases."""
+    batch = ['@echo off']
+    made = set()  # the folders that hold a file are there already
+    for path in files:
+        parts = path.upper().split('/')[:-1]
+        made.update('\\'.join(parts[:depth]) for depth in range(1, len(parts) + 1))
+    for folder in folders:
+        parts = folder.split('/')
+        for depth in range(1, len(parts) + 1):
+            path = '\\'.join(parts[:depth])
+            if path.upper() not in made:
+                made.add(path.upper())
+                batch.append(f'if not exist C:\\{path}\\NUL mkdir C:\\{path}')
+    if start is not None:
+        batch += [f'date {start:%m/%d/%Y}', f'time {start:%H:%M:%S}']
+    programs = {path[4:-4].upper() for path in files if re.fullmatch(r'BIN/[^/]+\.COM', path, re.I)}
+    shell = Shell(BASE_ENV, r'C:\HARNESS\CLEARSCR.COM', lambda index, name: f'echo {CASE_MARKER}{index}',
+                  _with_output_file(programs))
+    for index, case in enumerate(cases, 1):
+        batch += case_lines(index, case, shell)
+    return dos_text(batch)
+
+
+def _last_case(log):
+    """The last case the runner saw begin: it names each on standard error."""
+    begun = re.findall(r'^case (\d+)$', log, re.M)
+    return int(begun[-1]) if begun else None
+
+
+def _start(node, dist, conf, files, stall, limit, tmp):
+    """One start of the emulator: what the runner says of it, or the like of
+    it when Node ended without a word or did not end at all."""
+    job, result = tmp / 'job.json', tmp / 'result.json'
+    job.write_text(json.dumps({
+        'dist': str(dist), 'conf': conf,
+        'files': [[path, base64.b64encode(data).decode()] for path, data in files.items()],
+        'endMarker': END_MARKER, 'caseMarker': CASE_MARKER, 'faultPattern': CPU_FAULT_PATTERN,
+        'stallSeconds': stall, 'limitSeconds': limit,
+    }))
+    unsaid = {'files': {}, 'folders': [], 'messages': [], 'seconds': None, 'startSeconds': None}
+    done = launch([node, RUNNER, job, result], limit + 60, tmp)
+    log = done.stderr.decode(errors='replace')
+    if done.timed_out:
+        # The runner's own watch did not fire: Node itself stopped answering.
+        return dict(unsaid, status='hung', lastCase=_last_case(log), log=log,
+                    error=f'Node did not end within {limit + 60} s')
+    if not result.exists():
+        return dict(unsaid, status='dead', lastCase=_last_case(log), log=log,
+                    error=f'Node ended with exit code {done.returncode} and no result')
+    got = json.loads(result.read_text())
+    got['files'] = {path: base64.b64decode(data) for path, data in got['files'].items()}
+    got['log'] = log
+    return got
+
+
+def run(machine, cases, programs_dir=None, c_drive_files=None, start_datetime=None, timeout=None,
+        cycles=None, stall=STALL, attempts=ATTEMPTS, dist=None):
+    """dist (the package's dist folder) replaces the installed one for tests
+    of the harness itself."""
+    cases = list(cases)
+    check_cases(cases)
+    limit = TIMEOUT if timeout is None else timeout
+    cycles = CYCLES if cycles is None else cycles
+    start = _start_moment(start_datetime)
+    node = need('node', "to run DOSBox-X (tools/ensure-deps test installs Debian's nodejs and npm)", 'nodejs')
+    dist = Path(dist) if dist is not None else ensure_emulators()
+    files, folders = c_drive(programs_dir, c_drive_files, assembled(HELPERS))
+    files['HARNESS/RUN.BAT'] = _run_bat(cases, files, folders, start)
+    conf = _CONF.format(cputype=machine.cputype, fpu=machine.fpu, cycles=cycles) + '\n'.join(
+        ['mount c .', 'c:', f'set PATH={DOS_PATH}', r'call C:\HARNESS\RUN.BAT', f'echo {END_MARKER}']) + '\n'
+
+    names = [c.name for c in cases]
+    described = machine.description
+    deaths = []
+    for attempt in range(1, attempts + 1):
+        with scratch(f'dosboxx-{machine.key}-') as tmp:
+            got = _start(node, dist, conf, files, stall, limit, tmp)
+        results = collect_all(got['files'], cases)
+        where = stopped_at(got['files'], cases, results, got.get('lastCase'))
+        if got['status'] == 'done':
+            if len(results) < len(cases):
+                raise MachineError(f'{described}: the batch ended but {where} left no results')
+            inside, folders_inside = own_part(got['files'], set(got['folders']))
+            messages = [(names[n - 1] if 0 < n <= len(names) else None, text) for n, text in got.get('logLines', [])]
+            return DosRun(machine.key, results, inside, folders_inside, attempt, got['seconds'],
+                          got['startSeconds'], messages)
+        tail = '\n'.join(got.get('messages', [])[-8:] + [got.get('log', '')[-1500:]])
+        if got['status'] == 'fault':
+            began = got.get('faultCase') or 0  # the case's number, 0 before the first
+            case = names[began - 1] if began else None
+            at = f'case {case!r}' if case else 'the shell, before the first case'
+            before = {n: results[n] for n in names[:max(began - 1, 0)] if n in results}
+            raise MachineFault(f'{described}: a CPU fault in {at}: {got.get("error")}\n'
+                               f'DOSBox-X said:\n{tail}', machine.key, case, got.get('error'), before)
+        if got['status'] == 'hung':
+            hung = names[len(results)] if len(results) < len(names) else None
+            not_run = names[len(results) + 1:]
+            raise MachineHang(f'{described}: {where} did not end ({got.get("error")}); '
+                              f'not run: {", ".join(not_run) or "none"}\nDOSBox-X said:\n{tail}',
+                              machine.key, hung, not_run, results)
+        deaths.append(f'start {attempt}: the emulator died in {where}: {got.get("error")}\n{tail}')
+    raise MachineDead(f'{described}: the emulator died in each of {attempts} starts\n' + '\n'.join(deaths))
