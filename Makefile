@@ -2,7 +2,7 @@
 # may lack make: it installs the Debian packages first).
 #   make        both flavours: build/host/<program> and build/dos/<PROGRAM>.COM
 #   make test   every test: unit, host end-to-end, DOSBox end-to-end
-#   make demo   the four programs at work in a headless DOSBox session
+#   make demo   the programs at work in a headless DOSBox session
 #   make bench  ZEMBRIX against GNU strings on 1 MB memory images
 #   make fuzz   every fuzzer for FUZZ_SECONDS seconds (default 180) from its kept corpus, and
 #               as long the translator route against native builds of new generated functions

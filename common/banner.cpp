@@ -5,8 +5,8 @@
 
 namespace {
 
-// The maker texts. Their lengths are fixed: they keep the banner's first line
-// and the 77-character contact line in shape.
+// The maker texts, one constant a character (banner.h says why); their fixed
+// lengths keep the banner's first line and the 77-character contact line in shape.
 constexpr char NoticeChar01 = ',', NoticeChar02 = ' ', NoticeChar03 = 'a', NoticeChar04 = ' ',
                NoticeChar05 = 'D', NoticeChar06 = 'O', NoticeChar07 = 'S', NoticeChar08 = ' ',
                NoticeChar09 = 'u', NoticeChar10 = 't', NoticeChar11 = 'i', NoticeChar12 = 'l',

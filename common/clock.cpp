@@ -7,8 +7,8 @@
 
 namespace {
 
-// The time text is built from fields of this size; the values the clock gives
-// never fill them.
+// The time text is built from fields of this size, cut there; the values the
+// clock gives (0 to 59) always fit them.
 constexpr int TimeFieldCapacity = 2;
 
 Str255 TwoDigits(int value) {

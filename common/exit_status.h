@@ -1,7 +1,7 @@
 // The exit statuses of a run that did not do its job, where failures are
 // reported the Unix way (on MS-DOS such a run ends with exit code 0). Apart
 // from the usage error they are MS-DOS error numbers, as the run time's
-// reports (101, 29, ...) and the Linux memory source's (2, 3, 5, 30) are: a
+// reports (101, 29, ...) and the Linux memory source's (2, 3, 5, 27, 30) are: a
 // refused directory request ends with the error number MS-DOS gave it.
 #pragma once
 #include <stdint.h>

@@ -13,8 +13,9 @@
 //
 // Each Write... call below is one output statement. When it fails (an MS-DOS
 // error, or fewer bytes written than asked: a full disk, 101) the program ends
-// at once with "Runtime error NNN at PLACE" on standard output and NNN as its
-// exit code; PLACE is the source file and line of the failing statement.
+// at once with "Runtime error NNN at PLACE" on standard output (RunError says
+// where else it may go) and NNN as its exit code; PLACE is the source file and
+// line of the failing statement.
 #pragma once
 #include <stdint.h>
 #include "str255.h"

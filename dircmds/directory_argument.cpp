@@ -2,7 +2,7 @@
 
 #include "banner.h"
 #include "dos.h"
-#include "exit_status.h"
+#include "params.h"
 #include "runtime.h"
 #include "system_text.h"
 
@@ -17,6 +17,11 @@ Str255 DirectoryName;
 bool NameAsGiven = false;
 
 namespace {
+
+// The arguments as given, and how many there were (-1: the system gives
+// none, only the command tail).
+Str255 GivenArguments;
+int GivenArgumentCount = -1;
 
 // A line of system text, apart from what the stream holds before it.
 void WriteSystemLine(TextFile& stream, const Str255& text) {
@@ -34,6 +39,19 @@ void WriteReportLine(TextFile& stream, const Str255& text) {
 
 }  // namespace
 
+void ReadDirectoryArgument() {
+    // A system with names of its own gives them as typed to its shell, which
+    // has split and unquoted them already: the arguments are the name, joined
+    // by one blank as at a DOS prompt, and no argument asks for the help.
+    GivenArgumentCount = DosArgumentsAsGiven(GivenArguments);
+    NameAsGiven = GivenArgumentCount >= 0;
+    if (!ShownAsGiven()) CommandTail = ReadCommandTail();
+}
+
+bool HelpRequested() { return ShownAsGiven() ? GivenArgumentCount == 0 : IsHelpRequest(CommandTail); }
+
+Str255 DirectoryArgument() { return ShownAsGiven() ? GivenArguments : ExtractDirectoryName(CommandTail); }
+
 bool IsHelpRequest(const Str255& commandTail) {
     return commandTail.length == 0 || (commandTail.length == 1 && CharAt(commandTail, 1) == ' ');
 }
@@ -50,8 +68,17 @@ Str255 ExtractDirectoryName(Str255 text) {
     return Copy(text, 2, length - 1);
 }
 
-void OperateAndReport(DirectoryOperation operation, Str255 name, const char* successText, const char* failureText) {
-    uint16_t result = operation(name);
+void WriteNameRule() {
+    if (ShownAsGiven()) {
+        WriteLine(Output, "blanks in the directory name. The name is the arguments as the shell gives");
+        WriteLine(Output, "them, joined by one blank; quotes left in them are part of it. For example");
+    } else {
+        WriteLine(Output, "blanks in the directory name. Double quotes can be used to delimit the");
+        WriteLine(Output, "directory name. For example");
+    }
+}
+
+void ReportDirectoryResult(uint16_t result, Str255 name, const char* successText, const char* failureText) {
     Str255 mask = ShownAsGiven() ? name : UpperCaseNordic(name);
     Str255 line = Text(result == 0 ? successText : failureText);
     Append(line, mask);

@@ -1,7 +1,8 @@
-// The directory-name argument of FENDRAK and MOSSIRK. The command interpreter
-// would split a name with blanks into several parameters, so both programs read
-// the raw command tail instead, hand the name to MS-DOS exactly as typed, and
-// show it in capitals (the "mask") only in their report line.
+// The directory-name argument of FENDRAK and MOSSIRK, and the pieces of their
+// flows that concern it. The command interpreter would split a name with
+// blanks into several parameters, so both programs read the raw command tail
+// instead, hand the name to MS-DOS exactly as typed, and show it in capitals
+// (the "mask") only in their report line.
 #pragma once
 #include <stdint.h>
 
@@ -18,21 +19,30 @@ extern bool NameAsGiven;
 // MS-DOS, so that the programs' code for such names goes there.
 inline bool ShownAsGiven() { return SystemTextExists && NameAsGiven; }
 
+// Reads what the name will come from: the command tail, or the arguments as
+// the system gave them where it has names of its own (NameAsGiven).
+void ReadDirectoryArgument();
+// Whether that asks for the help screen rather than naming a directory.
+bool HelpRequested();
+// The name, taken from what ReadDirectoryArgument read.
+Str255 DirectoryArgument();
+
 // Typing the program name alone leaves an empty tail or a single blank; any
 // other tail, two blanks or "/?" included, is taken as a name.
 bool IsHelpRequest(const Str255& commandTail);
-
 // With two or more double quotes, the text strictly between the first and the
 // last one; otherwise everything after the first character, the separator
 // typed after the program name. Nothing is trimmed and no case is changed.
 Str255 ExtractDirectoryName(Str255 text);
 
-// A directory request: 0 on success, otherwise the MS-DOS error code.
-using DirectoryOperation = uint16_t (*)(const Str255& path);
+// The help's two lines on how the name is given, after the line that ends in
+// "directories with": the quote rule, or the arguments as given.
+void WriteNameRule();
 
-// Makes the request with the name as typed and only then forms the mask, so
-// MS-DOS never sees the capitalized form; writes successText or failureText
-// followed by the mask as one line. The error code itself is never shown; a
-// refusal is followed by the system's own words for it, when it has some.
-// A name as given is shown as it is, in a line of system text.
-void OperateAndReport(DirectoryOperation operation, Str255 name, const char* successText, const char* failureText);
+// The report of a directory request that has been made with the name as
+// typed (result: 0 or the MS-DOS error code): successText or failureText
+// followed by the mask, formed only now, so that MS-DOS never sees it, as one
+// line. The error code itself is never shown; a refusal is followed by the
+// system's own words for it, when it has some, and ends the run as failed. A
+// name as given is shown as it is, in a line of system text.
+void ReportDirectoryResult(uint16_t result, Str255 name, const char* successText, const char* failureText);

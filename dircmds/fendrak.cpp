@@ -1,15 +1,62 @@
+// FENDRAK's main flow, top to bottom: the help for an empty command line, the
+// banner, the Windows NT check, the name, the request and its report.
 #include "fendrak.h"
 
-#include "directory_command.h"
+#include "banner.h"
+#include "directory_argument.h"
+#include "dos.h"
+#include "runtime.h"
 
 namespace {
 
-[[noreturn]] void ShowHelp() { ShowDirectoryCommandHelp(FendrakCommand); }
+void WriteProgramBanner() {
+    WriteBanner(Output, Text("FENDRAK"), Text(FendrakVersion), Text("Thu 11-Dec-2003"), false);
+}
+
+// Returns only when the system is no Windows NT; the contact line comes first
+// unless the help has shown it already.
+void CheckForWindowsNT(bool contactLineFirst) {
+    CheckWindowsNT(Text("FENDRAK"), Text(" is meant for MS-DOS only."), contactLineFirst);
+}
+
+void ShowUsage() { WriteLine(Output, "Usage: FENDRAK [DirectoryName]"); }
+
+[[noreturn]] void ShowHelp() {
+    for (int i = 0; i < 7; ++i) WriteLn(Output);
+    WriteProgramBanner();
+    WriteLine(Output, ContactLine());
+    WriteLn(Output);
+    ShowUsage();
+    WriteLn(Output);
+    WriteLine(Output, "FENDRAK is an enhanced rmdir command. It can remove also directories with");
+    WriteNameRule();
+    WriteLn(Output);
+    WriteLine(Output, " FENDRAK \"My dir\"");
+    WriteLn(Output);
+    WriteLine(Output, "It is highly advisable to check with dir what directory name was actually");
+    WriteLine(Output, "removed if you use special characters. MS-DOS can cause unexpected results");
+    WriteLine(Output, "in some cases. Besides no advance error checking is made for the directory");
+    WriteLine(Output, "name or syntax you use.");
+    CheckForWindowsNT(false);
+    Halt(0);
+}
 
 // MS-DOS removes only an empty directory and decides everything else itself:
 // nothing is checked beforehand and nothing is retried.
-void RemoveDirectoryAndReport(Str255 name) { OperateAndReport(FendrakCommand, name); }
+void RemoveDirectoryAndReport(Str255 name) {
+    uint16_t result = DosRemoveDirectory(name);
+    ReportDirectoryResult(result, name, "Removed directory using mask ", "Unable to remove directory ");
+}
 
 }  // namespace
 
-void Fendrak() { RunDirectoryCommand(FendrakCommand, ShowHelp, RemoveDirectoryAndReport); }
+void Fendrak() {
+    ReadDirectoryArgument();
+    if (HelpRequested()) ShowHelp();
+    WriteProgramBanner();
+    // Under Windows NT the run ends here, before any directory is touched.
+    CheckForWindowsNT(true);
+    DirectoryName = DirectoryArgument();
+    WriteLn(Output);
+    RemoveDirectoryAndReport(DirectoryName);
+}

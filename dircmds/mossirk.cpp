@@ -1,16 +1,66 @@
+// MOSSIRK's main flow, top to bottom: the help for an empty command line, the
+// banner, the Windows NT check, the name, the request and its report.
 #include "mossirk.h"
 
-#include "directory_command.h"
+#include "banner.h"
+#include "directory_argument.h"
+#include "dos.h"
+#include "runtime.h"
 
 namespace {
 
-[[noreturn]] void ShowHelp() { ShowDirectoryCommandHelp(MossirkCommand); }
+void WriteProgramBanner() {
+    WriteBanner(Output, Text("MOSSIRK"), Text(MossirkVersion), Text("Thu 11-Dec-2003"), false);
+}
+
+// Returns only when the system is no Windows NT; the contact line comes first
+// unless the help has shown it already.
+void CheckForWindowsNT(bool contactLineFirst) {
+    CheckWindowsNT(Text("MOSSIRK"), Text(" is meant for MS-DOS only."), contactLineFirst);
+}
+
+void ShowUsage() { WriteLine(Output, "Usage: MOSSIRK [DirectoryName]"); }
+
+[[noreturn]] void ShowHelp() {
+    for (int i = 0; i < 6; ++i) WriteLn(Output);
+    WriteProgramBanner();
+    WriteLine(Output, ContactLine());
+    WriteLn(Output);
+    ShowUsage();
+    WriteLn(Output);
+    WriteLine(Output, "MOSSIRK is an enhanced chdir command. It can also go to directories with");
+    WriteNameRule();
+    WriteLn(Output);
+    WriteLine(Output, " MOSSIRK \"My dir\"");
+    WriteLn(Output);
+    // A name as given keeps its case.
+    if (ShownAsGiven()) WriteLine(Output, "The name will not be capitalized.");
+    else WriteLine(Output, "The name will be capitalized.");
+    WriteLn(Output);
+    WriteLine(Output, "Warning: Use this command with extra caution and at your own risk.");
+    WriteLine(Output, "Writing to an unconventionally named directory can confuse some");
+    WriteLine(Output, "programs, and you might even lose some data on your disk.");
+    CheckForWindowsNT(false);
+    Halt(0);
+}
 
 // MS-DOS keeps the current drive and directory for the whole system, so the
 // change outlasts the program: that is its whole purpose. A refused change
 // leaves both as they were, the drive a leading letter switched included.
-void ChangeDirectoryAndReport(Str255 name) { OperateAndReport(MossirkCommand, name); }
+void ChangeDirectoryAndReport(Str255 name) {
+    uint16_t result = DosChangeDirectory(name);
+    ReportDirectoryResult(result, name, "Changed directory using mask ", "Unable to go to directory ");
+}
 
 }  // namespace
 
-void Mossirk() { RunDirectoryCommand(MossirkCommand, ShowHelp, ChangeDirectoryAndReport); }
+void Mossirk() {
+    ReadDirectoryArgument();
+    if (HelpRequested()) ShowHelp();
+    WriteProgramBanner();
+    // Under Windows NT the run ends here, before any drive or directory changes.
+    CheckForWindowsNT(true);
+    DirectoryName = DirectoryArgument();
+    WriteLn(Output);
+    ChangeDirectoryAndReport(DirectoryName);
+}

@@ -16,6 +16,7 @@ class Program(NamedTuple):
     folder: str    # the source folder whose library holds it
     texts: str     # its texts module
     com_kib: str   # the most KiB its .COM file may take
+    memory_kib: str  # the most KiB of memory it may need
 
     def texts_entry(self):
         """What the program's texts module says of it for the shared tables."""

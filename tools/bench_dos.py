@@ -31,7 +31,7 @@ in the upper memory from C8000), the screen (B8000).
 
 Each .COM file is held to its budget in programs.list, and what each program
 needs in memory (its block: the program segment prefix, code, data and stack,
-as the linker script lays it out) to 32 KiB.
+as the linker script lays it out) to its memory budget there.
 
 The table goes to standard output and to build/bench/dos-results.md ($BENCH_DIR);
 the programs come from $SUITE_DOS_DIR (default build/dos). Exit code 1 when a
@@ -60,7 +60,6 @@ from zembrix_texts import reference_scan  # noqa: E402
 DOS_DIR = Path(os.environ.get("SUITE_DOS_DIR", ROOT / "build" / "dos"))
 BENCH_DIR = Path(os.environ.get("BENCH_DIR", ROOT / "build" / "bench"))
 ZEMBRIX = DOS_DIR / "ZEMBRIX.COM"
-MEMORY_LIMIT = 32 * 1024  # a 64 KiB PC under MS-DOS 2 or 3 has that left for a program
 CYCLES = 1000           # cycles per emulated millisecond of the long runs
 START_UP_CYCLES = 50    # ... and of the start-up
 TICK_SECONDS = 65536 / 1193182
@@ -151,7 +150,7 @@ def program_sizes():
         com = DOS_DIR / f"{program.dos_name}.COM"
         rows.append((f"{com.name} bytes", com.stat().st_size, int(program.com_kib) * 1024))
         paragraphs, _ = memory_needed(program.dos_name, DOS_DIR)
-        rows.append((f"{program.dos_name}'s memory, bytes", paragraphs * 16, MEMORY_LIMIT))
+        rows.append((f"{program.dos_name}'s memory, bytes", paragraphs * 16, int(program.memory_kib) * 1024))
     return rows
 
 

@@ -14,10 +14,6 @@ const char* const ValidSwitches[4] = {"/b", "/m", "/s", "/o"};
 constexpr int MaxAddressDigits = 5;
 constexpr int32_t HighestAddress = 0xFFFFF;
 
-// Code page 437 box drawing: vertical bar, corner and horizontal bar.
-#define BAR "\xB3"
-#define CORNER "\xC0\xC4"
-
 bool IsSwitch(const Str255& parameter) { return CharAt(parameter, 1) == '/'; }
 
 char UpperCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; }
@@ -142,14 +138,16 @@ void ErrorHalt(const Str255& message) {
     EndFailedRun(UsageFailure);
 }
 
+// The box is drawn in code page 437: B3 is the vertical bar, C0 the corner
+// and C4 the horizontal bar.
 void WriteUsage() {
     WriteLine(Console, "Usage:");
     WriteLine(Console, "ZEMBRIX [/b] [/m###] [/o] [/s] StartAddressInHex EndAddressInHex");
-    WriteLine(Console, "          " BAR "    " BAR "       " BAR "    " BAR);
-    WriteLine(Console, "          " BAR "    " BAR "       " BAR "    " CORNER " Scandinavian (Finnish) character set");
-    WriteLine(Console, "          " BAR "    " BAR "       " CORNER " Omit the offset information from the output");
-    WriteLine(Console, "          " BAR "    " CORNER " Minimum number of characters considered a word (default 4)");
-    WriteLine(Console, "          " CORNER " Batch mode, no headers or footers");
+    WriteLine(Console, "          \xB3    \xB3       \xB3    \xB3");
+    WriteLine(Console, "          \xB3    \xB3       \xB3    \xC0\xC4 Scandinavian (Finnish) character set");
+    WriteLine(Console, "          \xB3    \xB3       \xC0\xC4 Omit the offset information from the output");
+    WriteLine(Console, "          \xB3    \xC0\xC4 Minimum number of characters considered a word (default 4)");
+    WriteLine(Console, "          \xC0\xC4 Batch mode, no headers or footers");
 }
 
 void WriteHelp() {

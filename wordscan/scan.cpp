@@ -13,16 +13,19 @@ constexpr uint8_t ScandinavianChars[6] = {0x84, 0x86, 0x8E, 0x8F, 0x94, 0x99};
 // "$", five digits and ": ": what an offset adds in front of a word.
 constexpr int OffsetWidth = 8;
 
-WordSearch NewSearch(int16_t minimumLength, int16_t maximumLength, bool scandinavianMode) {
+WordSearch NewSearch(const ScanRequest& request) {
     WordSearch search;
     for (int c = 0; c < 256; ++c) {
         bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
         bool body = letter || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '\'';
         search.classes[c] = static_cast<uint8_t>((letter ? WordStartChars : 0) | (body ? WordBodyChars : 0));
     }
-    if (scandinavianMode)
+    if (request.scandinavianMode)
         for (uint8_t c : ScandinavianChars) search.classes[c] = WordStartChars | WordBodyChars;
-    search.minimum = static_cast<uint16_t>(minimumLength);
+    search.minimum = static_cast<uint16_t>(request.minimumLength);
+    // An offset takes its width from the line.
+    int16_t maximumLength = request.maximumLength;
+    if (request.showOffsets) maximumLength = static_cast<int16_t>(maximumLength - OffsetWidth);
     // A word longer than this is listed cut to it.
     search.kept = static_cast<uint16_t>(maximumLength < 254 ? maximumLength : 254);
     return search;
@@ -66,19 +69,17 @@ Str255 HexText(int32_t value) {
     return text;
 }
 
-void ScanMemory(int32_t startAddress, int32_t endAddress, int16_t minimumLength, int16_t maximumLength,
-                bool scandinavianMode, bool showOffsets) {
-    if (showOffsets) maximumLength = static_cast<int16_t>(maximumLength - OffsetWidth);
+void ScanMemory(const ScanRequest& request) {
     // Constant, so that storing a word's characters cannot change it.
-    const WordSearch search = NewSearch(minimumLength, maximumLength, scandinavianMode);
-    if (startAddress > endAddress) return;
-    const uint32_t end = static_cast<uint32_t>(endAddress);
+    const WordSearch search = NewSearch(request);
+    if (request.startAddress > request.endAddress) return;
+    const uint32_t end = static_cast<uint32_t>(request.endAddress);
 
     // The word being read, empty between words: a word may go on from one
     // run of memory into the next.
     Str255 word;
     word.length = 0;
-    uint32_t a = static_cast<uint32_t>(startAddress);
+    uint32_t a = static_cast<uint32_t>(request.startAddress);
     for (;;) {
         const uint32_t last = BeginLinearRun(a, end);
         const uint32_t past = last + 1;
@@ -91,7 +92,10 @@ void ScanMemory(int32_t startAddress, int32_t endAddress, int16_t minimumLength,
             if (a == past) break;
             // The byte at `a` ends the word. It cannot start the next one,
             // being outside both classes, so the scan goes on after it.
-            WriteResultLine(word, static_cast<int32_t>(a), showOffsets);
+            // (showOffsets is read from the request here: a copy of it would
+            // take a register that the 16-bit code's loop then lacks for `a`,
+            // five instructions more a line.)
+            WriteResultLine(word, static_cast<int32_t>(a), request.showOffsets);
             word.length = 0;
             if (++a == past) break;
         }

@@ -1,5 +1,6 @@
 // What a ZEMBRIX run is told and where its messages go: set once at the start
-// by the command line, read by the scan and the closing messages.
+// by the command line, read by the main flow, which asks the scan for what
+// they say, and by the closing messages.
 #pragma once
 #include <stdint.h>
 

@@ -1,18 +1,9 @@
-// ZEMBRIX's main flow, top to bottom. Each step lives in a file of its own:
-//
-//   step                                file             globals (settings.h)
-//   the start time, the console         here             sets StartSeconds, Console
-//   the switches                        command_line.cpp sets MinimumLength, BatchMode,
-//                                                          ScandinavianMode, ShowOffsets
-//   the banner (unless /b)              here, banner.h   reads BatchMode
-//   the two addresses                   command_line.cpp sets StartAddressText, EndAddressText
-//   the help, or the scan               command_line.cpp, scan.cpp: everything passed as
-//                                                          arguments, nothing read
-//   the notice and the footer           closing.cpp      the start time passed in; writes Console
-//   the end                             settings.cpp     EndRun closes Console
-//
-// Every command-line error ends the run where it is found (ErrorHalt and the
-// switch errors in command_line.cpp), with exit code 0.
+// ZEMBRIX's main flow, top to bottom. The command line's routines
+// (command_line.cpp) set the run's settings (settings.h), from which the scan
+// is asked for; the closing lines are closing.cpp's. A command-line error ends
+// the run where it is found, through ErrorHalt and the switch errors, with
+// exit code 0 on MS-DOS and UsageFailure where failures are reported the Unix
+// way.
 #include "zembrix.h"
 
 #include "banner.h"
@@ -22,6 +13,22 @@
 #include "runtime.h"
 #include "scan.h"
 #include "settings.h"
+
+namespace {
+
+// The scan the command line asked for.
+ScanRequest RequestedScan() {
+    ScanRequest request;
+    request.startAddress = HexValue(StartAddressText);
+    request.endAddress = HexValue(EndAddressText);
+    request.minimumLength = MinimumLength;
+    request.maximumLength = MaxWordLength;
+    request.scandinavianMode = ScandinavianMode;
+    request.showOffsets = ShowOffsets;
+    return request;
+}
+
+}  // namespace
 
 void Zembrix() {
     // First of all, so that the elapsed time covers the whole run.
@@ -38,8 +45,7 @@ void Zembrix() {
         WriteHelp();
         EndRun();
     }
-    ScanMemory(HexValue(StartAddressText), HexValue(EndAddressText), MinimumLength, MaxWordLength, ScandinavianMode,
-               ShowOffsets);
+    ScanMemory(RequestedScan());
     // Every result is in its file before the console says so, and before a
     // Ctrl-C that MS-DOS notices only at the console's next write (BREAK OFF)
     // can end the run.

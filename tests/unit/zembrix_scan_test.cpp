@@ -16,7 +16,7 @@ struct ScanCall {
 };
 ScanCall Call;
 
-void RunScan() { ScanMemory(Call.start, Call.end, Call.minimum, 79, Call.scandinavian, Call.offsets); }
+void RunScan() { ScanMemory({Call.start, Call.end, Call.minimum, 79, Call.scandinavian, Call.offsets}); }
 
 // Memory holding `bytes` from address `at` on, zeros below; FFh past the end.
 FakeMachine WithMemory(const std::string& bytes, uint32_t at = 0) {
