@@ -32,7 +32,8 @@ The goals: at most 0.25 times strings' instructions everywhere; without
 offsets, at most 0.7 times its wall time everywhere; with offsets exactly one
 write per result line (the flush of each offset, which also carries the line
 before it) and one at the end. The tables and the goals go to standard output
-and to build/bench/results.md; the programs come from $SUITE_HOST_DIR
+and to doc/speed-linux.md, which this run writes whole (the tree keeps the
+last one measured); the programs come from $SUITE_HOST_DIR
 (default build/host). Exit code 1 when a result differs or a goal is missed.
 """
 
@@ -246,6 +247,33 @@ def goals(rows):
     ]
 
 
+SPEED_FILE = ROOT / "doc" / "speed-linux.md"
+
+INTRODUCTION = """\
+# ZEMBRIX's speed on Linux
+
+Written by `make bench` (`tools/bench.py`) on the machine and day named below: edit the tool, not
+this file.
+
+The Linux ZEMBRIX against GNU `strings -n 4 -t x` (and `-n 4` against `/o`) over two 1 MiB
+images: a PC's first megabyte (conventional and video memory dumped from DOSBox, Debian
+seabios' VGA BIOS at C0000 and system BIOS at E0000) and a text-heavy one (Debian's license
+texts, a word every few bytes), each mode with its results to a file, to a pipe and to
+`/dev/null`. Instructions are counted by valgrind's callgrind, which gives the same figure on a
+busy machine; wall times are hyperfine's mean and standard deviation on the machine the table
+was made on (a busy one: the spread is wide); strace counts the writes. They measure the default
+face, the one users run, against the reference scan in its text.
+
+With offsets, standard output is handed to the system at every offset, so that a reader of a
+pipe sees each one at once: exactly one write per result line. On text, where ZEMBRIX writes six
+times as many lines as strings (a line per word rather than per run of printable characters),
+those writes are most of the cost, and the wall time is what Linux takes for them. Without
+offsets, standard output goes out 32 KiB at a time once its first 128 bytes have filled. Peak
+resident memory does not grow with the range: the memory file is read into one fixed 64 KiB
+buffer and nothing is collected.
+"""
+
+
 def main():
     if not ZEMBRIX.exists():
         sys.exit(f"{ZEMBRIX} is missing: build it first (make)")
@@ -276,9 +304,9 @@ def main():
     text += tables(rows, memory) + ["", "Goals:"] + goal_lines
     text += ["", "Results: " + ("DIFFERENT from the reference scan: " + ", ".join(differs) if differs
                                 else "byte for byte the reference scan's, to a file and to a pipe")]
-    (BENCH_DIR / "results.md").write_text("\n".join(text) + "\n")
+    SPEED_FILE.write_text(INTRODUCTION + "\n" + "\n".join(text) + "\n")
     print("\n".join(text))
-    print(f"\n(also in {BENCH_DIR / 'results.md'})")
+    print(f"\n(also in {SPEED_FILE.relative_to(ROOT)})")
     for goal in missed:
         print(f"GOAL MISSED: {goal}", file=sys.stderr)
     if differs or missed:

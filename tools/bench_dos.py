@@ -33,7 +33,8 @@ Each .COM file is held to its budget in programs.list, and what each program
 needs in memory (its block: the program segment prefix, code, data and stack,
 as the linker script lays it out) to its memory budget there.
 
-The table goes to standard output and to build/bench/dos-results.md ($BENCH_DIR);
+The table goes to standard output and to doc/speed-dos.md, which this run
+writes whole (the tree keeps the last one measured);
 the programs come from $SUITE_DOS_DIR (default build/dos). Exit code 1 when a
 result differs, a goal is missed or a run fails.
 """
@@ -154,6 +155,32 @@ def program_sizes():
     return rows
 
 
+SPEED_FILE = ROOT / "doc" / "speed-dos.md"
+
+INTRODUCTION = """\
+# ZEMBRIX's speed on MS-DOS, and the programs' sizes
+
+Written by `make bench` (`tools/bench_dos.py`) on the day named below: edit the tool, not this
+file.
+
+In DOSBox 0.74 and on DOSBox-X's 8086, both with `core=normal` and a fixed cycle rate, emulated
+time is proportional to the instructions executed (DOSBox-X counts a string instruction as
+two), and ZEMBRIX's own ELAPSED footer measures it. A 384 KiB text-heavy region (Debian's license
+texts, put at 30000h by a small loader) gives the cost of a result line. The run also holds each
+program's file and memory to their budgets in `programs.list`.
+
+The scan reads memory a 64 KiB run at a time (`platform/dos/linear_read.h`), through one routine
+in 8086 assembly, `TakeWord` (`platform/dos/linear_run.S`): it passes over the bytes between
+words each loaded on its own, four a round (14 instructions for four bytes), and stores a word's
+characters as it reads them (nine a byte), each byte read once, in ascending order; only a word
+to list comes back to the compiled C++, which writes its line. The scan's C++ is compiled for
+speed (`-O2`, which is also smaller here), the rest of the program for size. (The 386 code of
+before took 5.19 instructions a byte over the megabyte and 132.5 a result line: the 8086 code is
+faster over memory and slower on text, where the writing of a line, 16-bit code translated from
+the MSP430's, costs about twice what it did.)
+"""
+
+
 def main():
     if not ZEMBRIX.exists():
         sys.exit(f"{ZEMBRIX} is missing: build it first (make dos)")
@@ -262,9 +289,9 @@ def main():
             failures.append(f"goal missed: {name} {measured} > {limit}")
     table.append(f"| results as the reference scan | | | {'yes' if results_as_reference else 'NO'} |")
     report = "\n".join(table) + "\n"
-    (BENCH_DIR / "dos-results.md").write_text(report)
+    SPEED_FILE.write_text(INTRODUCTION + "\n" + report)
     print(report)
-    print(f"(also in {BENCH_DIR / 'dos-results.md'})")
+    print(f"(also in {SPEED_FILE.relative_to(ROOT)})")
     for failure in failures:
         print(f"FAILED: {failure}", file=sys.stderr)
     sys.exit(1 if failures else 0)
