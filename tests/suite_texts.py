@@ -1,6 +1,7 @@
-"""Texts every program shares, as bytes, for the tests of every layer: the
-end-to-end tests of both builds import the texts modules (tests/*_texts.py),
-and the unit tests read the same texts as C++ (tests/unit/make_texts_header.py).
+"""Texts every program shares, for the tests of every layer, and what the
+texts modules (tests/*_texts.py) share. Each texts module takes its program's
+texts from its data file in tests/texts/ (this one from suite.txt), which the
+C++ unit tests read too, and adds what the tests compute from them.
 
 Each texts module also describes its programs to the tables the tests share
 (the output fault tables of both builds, the install and package tests): a
@@ -14,25 +15,26 @@ import struct
 from pathlib import Path
 from typing import NamedTuple, Optional, Union
 
+from texts_data import load
+
 ROOT = Path(__file__).resolve().parent.parent
 HOST_DIR = Path(os.environ.get("SUITE_HOST_DIR", ROOT / "build" / "host")).resolve()
 DOS_DIR = Path(os.environ.get("SUITE_DOS_DIR", ROOT / "build" / "dos")).resolve()
 
-# What stands between the title and the version on a banner's first line.
-TITLE_TO_VERSION = ", a DOS utility rebuilt. Suite Team, (Ver. "
-AFFILIATION = "DOS Utility Suite project: four classic tools rebuilt for DOSBox and Linux."
-CONTACT = "Internet email address: team@x.test  World Wide Web: http://dos-suite.example"
-NT_NOTE = "An NT/2000/XP OS Windows_NT environment variable detected.\a"
+# Every entry of tests/texts/suite.txt, also by its name here: CONTACT,
+# banner(title, version, date), command_line_too_long(program, characters), ...
+TEXTS = load("suite")
+globals().update(TEXTS)
 
 
-def lines(*texts: str) -> bytes:
-    """CR LF joined lines, encoded in code page 437."""
-    return "".join(text + "\r\n" for text in texts).encode("cp437")
+def lines(*texts) -> bytes:
+    """CR LF joined lines, a str in code page 437."""
+    return b"".join((text.encode("cp437") if isinstance(text, str) else text) + b"\r\n" for text in texts)
 
 
-def banner(title: str, version: str, date: str) -> bytes:
-    """A program's two banner lines; each program's texts module writes its own once."""
-    return lines(title + TITLE_TO_VERSION + version + ") " + date, AFFILIATION)
+def date_text(day: datetime.date) -> str:
+    """A date as the programs write it: Thu 11-December-2003."""
+    return f"{day:%a} {day.day}-{day:%B}-{day.year}"
 
 
 def _elf_symbol(path, name):
@@ -67,26 +69,7 @@ def memory_needed(program, dos_dir=None):
 
 def memory_refusal(program) -> bytes:
     """The one line the dos build writes on standard error in a block too small."""
-    return lines(f"{program} needs {memory_needed(program)[1]} KiB of memory")
-
-
-# What the Linux start-up writes to standard error when it refuses a command
-# line, before the program runs (`program` as it was started).
-def command_line_too_long(program, characters: int) -> bytes:
-    """Arguments that take more than the 126 characters an MS-DOS command tail holds."""
-    return os.fsencode(program) + (f": the arguments take {characters} characters; "
-                                   "at most 126 fit an MS-DOS command line\n").encode()
-
-
-def name_too_long(program, length: int) -> bytes:
-    """A name, given as it is (the Linux face's FENDRAK and MOSSIRK), longer than a path request carries."""
-    return os.fsencode(program) + f": the name takes {length} bytes; at most 127 fit an MS-DOS path\n".encode()
-
-
-def outside_code_page_437(program) -> bytes:
-    """An argument with a character that code page 437 has no place for."""
-    return os.fsencode(program) + (b": an argument holds a character that code page 437, the programs' "
-                                   b"character set, has no place for\n")
+    return lines(TEXTS["needs_memory"](program, memory_needed(program)[1]))
 
 
 # The output fault tables run every program in one setting, which their rows
@@ -98,9 +81,9 @@ HOST_FAULT_TIME = datetime.datetime(2003, 12, 11, 14, 5, 9)
 DOS_FAULT_TIME = datetime.datetime(2001, 2, 3, 12, 0, 0)
 
 
-# A run-time error report, "Runtime error NNN at FILE:LINE": the place is the
-# failing statement's, which the tests do not pin down.
-RUNTIME_ERROR = re.compile(rb"Runtime error (\d{3}) at [A-Za-z0-9_/.]+:\d+\r\n")
+# A run-time error report, its number caught: the place is the failing
+# statement's, which the tests do not pin down.
+RUNTIME_ERROR = re.compile(TEXTS["runtime_error"].pattern(rb"(\d{3})", rb"[A-Za-z0-9_/.]+", rb"\d+") + b"\r\n")
 
 
 def split_runtime_error(text: bytes):
@@ -146,6 +129,7 @@ class DosTrace(NamedTuple):
 
 class ProgramTexts(NamedTuple):
     """A program as the shared tables know it."""
+    version: str          # its version, as --version and its banner show it
     banner: bytes         # its banner lines, which carry its version
     usage: bytes          # its usage line without "Usage: ", as its manual page's synopsis has it
     help_out: bytes       # what its help (no arguments) writes to standard output

@@ -1,103 +1,61 @@
 """ZEMBRIX's expected output, for its unit tests on the fake machine, the host
-end-to-end tests and the DOSBox tests alike (see suite_texts), and a reference
-scan to check the results of both builds against."""
+end-to-end tests and the DOSBox tests alike: the texts of tests/texts/zembrix.txt
+(HEADER, HELP, UNIX_HELP, NOTICE, footer(date, time, elapsed), unknown_switch(switch),
+cannot_read(source, reason), ...) by their names, and what the tests make of
+them (see suite_texts); and a reference scan to check the results of both builds
+against."""
 
 import datetime
 import errno
 import os
 import re
 
-from suite_texts import CONTACT, HOST_FAULT_TIME, DosFault, DosTrace, HostFault, ProgramTexts, banner, lines
+from suite_texts import HOST_FAULT_TIME, DosFault, DosTrace, HostFault, ProgramTexts, date_text, lines
+from texts_data import load
 
-BANNER = banner("ZEMBRIX", "1.1b", "Thu 11-Dec-03")
-HEADER = lines("") + BANNER + lines(CONTACT, "")
-SYNOPSIS = "ZEMBRIX [/b] [/m###] [/o] [/s] StartAddressInHex EndAddressInHex"
-USAGE = lines(
-    "Usage:",
-    SYNOPSIS,
-    "          │    │       │    │",
-    "          │    │       │    └─ Scandinavian (Finnish) character set",
-    "          │    │       └─ Omit the offset information from the output",
-    "          │    └─ Minimum number of characters considered a word (default 4)",
-    "          └─ Batch mode, no headers or footers",
-)
-HELP = USAGE + lines(
-    "",
-    "Finds the strings embedded in the computer's memory. A string is defined",
-    "as starting with a letter.  The body of the string can contain letters,",
-    "digits, and the special characters hyphen (-), underscore (_), and",
-    "apostrophe (').",
-    "",
-    "The starting address and the ending address must be given as hexadecimals",
-    "ranging from $00000 to $FFFFF.",
-    "",
-    "If the output is redirected to a file with > redirection or piped with |,",
-    "the program's messages will still be written to the screen (the standard",
-    "output device).",
-)
-# The help of the Linux face, where the messages go to standard error (in its
-# UTF-8 with LF line ends).
-UNIX_HELP = HELP.replace(lines("the program's messages will still be written to the screen (the standard",
-                               "output device)."),
-                         lines("the program's messages will still be written to the screen (standard error)."))
-NOTICE = lines("The output has been written to the redirected destination")
-BELL = b"\a"
-
-# What the footer line looks like whatever the clock says.
-FOOTER_PATTERN = re.compile(
-    rb"\r\n DATE: (Sun|Mon|Tue|Wed|Thu|Fri|Sat) \d{1,2}-[A-Z][a-z]+-\d{4} \d\d:\d\d:\d\d"
-    rb"   ELAPSED: \d\d:\d\d:\d\d\.\d\d\r\n\Z")
+TEXTS = load("zembrix")
+globals().update(TEXTS)
+_HEADER, _HELP, _BELL = TEXTS["HEADER"], TEXTS["HELP"], TEXTS["BELL"]
 
 
 def footer(date: str, time: str, elapsed: str = "00:00:00.00") -> bytes:
-    return lines("", f" DATE: {date} {time}   ELAPSED: {elapsed}")
+    return TEXTS["footer"](date, time, elapsed)
 
 
 def footer_at(moment: datetime.datetime, elapsed: str = "00:00:00.00") -> bytes:
     """The footer of a run that ends at `moment`."""
-    return footer(f"{moment:%a} {moment.day}-{moment:%B}-{moment.year}", f"{moment:%H:%M:%S}", elapsed)
+    return footer(date_text(moment), f"{moment:%H:%M:%S}", elapsed)
 
 
-def switch_error(*texts: str) -> bytes:
-    return lines("", *texts, "") + USAGE + lines("")
+def footer_pattern(date=rb"(Sun|Mon|Tue|Wed|Thu|Fri|Sat) \d{1,2}-[A-Z][a-z]+-\d{4}", time=rb"\d\d:\d\d:\d\d",
+                   elapsed=rb"\d\d:\d\d:\d\d\.\d\d", line=False):
+    """The regular expression of a footer (of its line alone, without the
+    line ends, when `line`) whose date, time and elapsed time match the
+    expressions given; str expressions give a str pattern."""
+    return TEXTS["footer_line" if line else "footer"].pattern(date, time, elapsed)
 
 
-def address_error(text: str, batch: bool = False) -> bytes:
-    return (b"" if batch else HEADER) + lines(text)
+# What the footer looks like whatever the clock says.
+FOOTER_PATTERN = re.compile(footer_pattern() + rb"\Z")
 
 
-VALUE_ERROR = "Error in value, must be [2-79]"
-GREATER = "Error: You gave a starting address that is greater than the ending address"
+def footer_on(day: datetime.date, time=rb"\d\d:\d\d:\d\d"):
+    """What the whole footer of a run on `day` looks like, its time matching `time`."""
+    return re.compile(rb"\A" + footer_pattern(date=re.escape(date_text(day).encode()), time=time) + rb"\Z")
 
 
-def unknown_switch(switch: str) -> bytes:
-    return switch_error("Error in switch " + switch)
-
-
-def value_out_of_range(value: str) -> bytes:
-    """A /m value that is a number, but not 2 to 79 (shown in decimal)."""
-    return switch_error(f"Error in value {value}, must be [2-79]")
-
-
-def malformed_value(value: str, caret: str) -> bytes:
-    """A /m value that is no number, echoed with the caret line under it, as given."""
-    return switch_error(value, caret, VALUE_ERROR)
-
-
-def not_hexadecimal(digit: str) -> bytes:
-    return address_error(f"Error: {digit} is not a hexadecimal digit")
-
-
-def address_out_of_range(address: str) -> bytes:
-    return address_error(f"Error: {address} out of range [$0000, $FFFFF]")
+def address_error(text, batch: bool = False) -> bytes:
+    """An address error's message line, after the header unless in batch mode."""
+    return (b"" if batch else _HEADER) + lines(text)
 
 
 # The Linux build's memory source, the file ZEMBRIX_MEMORY names or else
-# DEVICE_MEMORY, when it cannot be read: the console's last line, after the
-# header, and why. A reason is the system's own words for the error (what
-# strerror gives) or, for what holds no memory, NOT_MEMORY.
+# DEVICE_MEMORY, when it cannot be read: cannot_read(source, reason), the
+# console's last line, after the header. A reason is the system's own words
+# for the error (what strerror gives: the tests take them from the system) or,
+# for what holds no memory or not the whole range, ZEMBRIX's NOT_MEMORY,
+# covers(first, last) or COVERS_NONE.
 DEVICE_MEMORY = "/dev/mem"
-NOT_MEMORY = "not a file or a seekable device"
 NOT_FOUND = os.strerror(errno.ENOENT)
 NO_PERMISSION = os.strerror(errno.EACCES)
 A_FOLDER = os.strerror(errno.EISDIR)
@@ -105,26 +63,26 @@ NOT_A_FOLDER = os.strerror(errno.ENOTDIR)
 READ_FAILED = os.strerror(errno.EIO)
 
 
-def cannot_read(source: str, reason: str) -> bytes:
-    return lines(f"Cannot read memory from {source}: {reason}")
-
+_unknown_switch, _malformed_value = TEXTS["unknown_switch"], TEXTS["malformed_value"]
+_value_out_of_range = TEXTS["value_out_of_range"]
+_not_hexadecimal, _address_out_of_range = TEXTS["not_hexadecimal"], TEXTS["address_out_of_range"]
 
 # Runs that end before anything is scanned: (arguments, console bytes, standard output bytes).
 FIXED_RUNS = [
-    ([], HEADER + HELP, b""),
-    (["/b"], HELP, b""),
-    (["0"], HEADER + HELP, b""),
-    (["/x", "0", "1"], unknown_switch("/x"), BELL),
-    (["/?"], unknown_switch("/?"), BELL),
-    (["/m5x", "0", "1"], malformed_value("5x", " ^"), BELL),
-    (["/m1"], value_out_of_range("1"), BELL),
-    (["/m80", "0", "1"], value_out_of_range("80"), BELL),
-    (["/m-5"], value_out_of_range("-5"), BELL),
-    (["g", "1"], not_hexadecimal("G"), BELL),
-    (["0", "$"], not_hexadecimal("$"), BELL),
-    (["-5", "10"], not_hexadecimal("-"), BELL),
-    (["0", "0FFFFF"], address_out_of_range("0FFFFF"), BELL),
-    (["/b", "10", "F"], address_error(GREATER, batch=True), BELL),
+    ([], _HEADER + _HELP, b""),
+    (["/b"], _HELP, b""),
+    (["0"], _HEADER + _HELP, b""),
+    (["/x", "0", "1"], _unknown_switch("/x"), _BELL),
+    (["/?"], _unknown_switch("/?"), _BELL),
+    (["/m5x", "0", "1"], _malformed_value("5x", " ^"), _BELL),
+    (["/m1"], _value_out_of_range("1"), _BELL),
+    (["/m80", "0", "1"], _value_out_of_range("80"), _BELL),
+    (["/m-5"], _value_out_of_range("-5"), _BELL),
+    (["g", "1"], _not_hexadecimal("G"), _BELL),
+    (["0", "$"], _not_hexadecimal("$"), _BELL),
+    (["-5", "10"], _not_hexadecimal("-"), _BELL),
+    (["0", "0FFFFF"], _address_out_of_range("0FFFFF"), _BELL),
+    (["/b", "10", "F"], address_error(TEXTS["GREATER"], batch=True), _BELL),
 ]
 
 _LETTERS = set(range(0x41, 0x5B)) | set(range(0x61, 0x7B))
@@ -169,30 +127,32 @@ _FAULT_RESULTS = reference_scan(_FAULT_IMAGE, 0, 0xFFFFF)
 # The image as a file that covers the whole megabyte, FFh after the words.
 _FAULT_MEMORY = _FAULT_IMAGE + b"\xFF" * (0x100000 - len(_FAULT_IMAGE))
 assert len(_FAULT_RESULTS) > 128
-_SWITCH_ERROR = unknown_switch("/x")
+_SWITCH_ERROR = _unknown_switch("/x")
+_NOTICE = TEXTS["NOTICE"]
 _BIOS_WORDS = re.compile(rb"(?s)\A(?=.*: COPYRIGHT\r\n)(\$FE0[0-9A-F]{2}: [A-Za-z][A-Za-z0-9_'-]*\r\n)+\Z")
 PROGRAM_TEXTS = {
     "zembrix": ProgramTexts(
-        banner=BANNER,
-        usage=SYNOPSIS.encode("cp437"),
+        version=TEXTS["VERSION"].decode(),
+        banner=TEXTS["BANNER"],
+        usage=TEXTS["SYNOPSIS"],
         help_out=b"",
-        help_console=HEADER + HELP,
-        documented=[NOTICE[:-2], footer("Thu 11-December-2003", "14:05:09", "00:00:01.27")[2:-2]],
+        help_console=_HEADER + _HELP,
+        documented=[_NOTICE[:-2], TEXTS["footer_line"]("Thu 11-December-2003", "14:05:09", "00:00:01.27")],
         host_faults=[
-            HostFault([], b"", console=HEADER + HELP),
-            HostFault(["0", "FFFFF"], _FAULT_RESULTS, console=HEADER + NOTICE + footer_at(HOST_FAULT_TIME),
-                      console_failed=HEADER, files={"memory.img": _FAULT_MEMORY},
+            HostFault([], b"", console=_HEADER + _HELP),
+            HostFault(["0", "FFFFF"], _FAULT_RESULTS, console=_HEADER + _NOTICE + footer_at(HOST_FAULT_TIME),
+                      console_failed=_HEADER, files={"memory.img": _FAULT_MEMORY},
                       env={"ZEMBRIX_MEMORY": "memory.img"}),
             # The bell comes in the middle of the messages, before the usage: a
             # device fails there, a file or pipe only when the run ends.
-            HostFault(["/x", "0", "1"], BELL, console=_SWITCH_ERROR,
-                      console_device=_SWITCH_ERROR.partition(USAGE)[0]),
+            HostFault(["/x", "0", "1"], _BELL, console=_SWITCH_ERROR,
+                      console_device=_SWITCH_ERROR.partition(TEXTS["USAGE"])[0]),
         ],
         dos_faults=[
             DosFault("help", "ZEMBRIX", b"", screen=None),
             # Once the words fail, the screen keeps the header alone.
-            DosFault("run", "ZEMBRIX FE000 FE07F", _BIOS_WORDS, screen=None, screen_failed=HEADER),
-            DosFault("error", "ZEMBRIX /x 0 1", BELL, screen=None),
+            DosFault("run", "ZEMBRIX FE000 FE07F", _BIOS_WORDS, screen=None, screen_failed=_HEADER),
+            DosFault("error", "ZEMBRIX /x 0 1", _BELL, screen=None),
         ],
         dos_trace=DosTrace([], [], []),
     ),

@@ -9,7 +9,6 @@ read_floppy(data) -> Floppy(label, serial, files), files {NAME.EXT: FloppyFile}
 
 import datetime
 import os
-import re
 import sys
 from dataclasses import dataclass
 from pathlib import Path
@@ -52,11 +51,6 @@ def git(*arguments):
 def commit_time():
     seconds = int(git("log", "-1", "--format=%ct", "HEAD")) // 2 * 2
     return datetime.datetime.fromtimestamp(seconds, datetime.timezone.utc).replace(tzinfo=None)
-
-
-def banner_version(expected_text: bytes) -> str:
-    """The version in the banner of a program's expected output."""
-    return re.search(rb"\(Ver\. ([^)]+)\)", expected_text).group(1).decode()
 
 
 @dataclass

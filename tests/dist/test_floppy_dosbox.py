@@ -17,7 +17,7 @@ from dosmachine import DOSBOX, DosCase, run  # noqa: E402
 from kalvorn_texts import HELP as KALVORN_HELP, moved  # noqa: E402
 from memdump import case_files, checked_dump, dump_case  # noqa: E402
 from suite_texts import lines  # noqa: E402
-from zembrix_texts import FOOTER_PATTERN, HEADER, HELP as ZEMBRIX_HELP, NOTICE, reference_scan  # noqa: E402
+from zembrix_texts import FOOTER_PATTERN, HEADER, HELP as ZEMBRIX_HELP, NOTICE, footer_on, reference_scan  # noqa: E402
 
 DAY = datetime.date(2003, 12, 11)
 BIOS = (0xF0000, 0xFFFFF)
@@ -73,7 +73,7 @@ class FromDriveA(unittest.TestCase):
         shown = self.r["zembrix_bios"]
         footer = lines("", [line for line in shown.screen if line][-1])  # the last line written
         self.assertRegex(footer, FOOTER_PATTERN)
-        self.assertTrue(footer.startswith(b"\r\n DATE: Thu 11-December-2003 14:0"), footer)
+        self.assertRegex(footer, footer_on(DAY, time=rb"14:0\d:\d\d"))
         self.assertEqual(shown.screen, shown.screen_after(HEADER + NOTICE + footer).lines)
 
     def test_kalvorn_moves_the_dos_date(self):

@@ -20,7 +20,7 @@ from dist_build import HOST_DIR, ROOT  # noqa: E402
 import bounded  # noqa: E402
 from clock_privilege import without_sys_time  # noqa: E402
 from suite_programs import PROGRAMS  # noqa: E402
-from suite_texts import memory_needed  # noqa: E402
+from suite_texts import MAKER_NAME, memory_needed, needs_memory  # noqa: E402
 
 PREFIX = "/usr/local"
 OLD_RECORD = ".dossuite-folders"  # where an earlier install recorded the folders it made
@@ -134,12 +134,13 @@ class InstalledTree(unittest.TestCase):
                 for heading in ("NAME", "SYNOPSIS", "DESCRIPTION", "EXIT STATUS", "EXAMPLES", "COPYRIGHT", "SEE ALSO"):
                     self.assertRegex(page, rf"(?m)^{heading}$")
                 copyright = " ".join(re.search(r"(?ms)^COPYRIGHT\n(.*?)\n\n", page).group(1).split())
-                self.assertRegex(copyright, r"^Copyright \(c\) 2026 Suite Team .* the MIT License")
+                self.assertRegex(copyright, rf"^Copyright \(c\) 2026 {re.escape(MAKER_NAME.decode())} .* the MIT License")
                 # The synopsis is the program's own usage line, in the name Linux gives it.
                 synopsis = re.search(r"(?m)^SYNOPSIS\n\s+(.*)$", page).group(1)
                 self.assertEqual(synopsis, usage.decode("cp437").replace(program.upper(), program))
                 # The memory the MS-DOS program needs, as its refusal names it.
-                refusal = rf"\(lq{program.upper()} needs {memory_needed(program.upper())[1]} KiB of memory\(rq"
+                needs = needs_memory(program.upper(), memory_needed(program.upper())[1]).decode()
+                refusal = rf"\(lq{needs}\(rq"
                 self.assertIn(refusal, " ".join(self.pages[program].read_text().split()))
 
     def test_pages_lint_clean(self):

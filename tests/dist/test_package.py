@@ -14,12 +14,13 @@ import zipfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from dist_build import (DOCUMENTS, DOS_DIR, PACKAGE, PROGRAMS, ROOT, banner_version, build_dist,  # noqa: E402
-                        commit_time, git, read_floppy)
+from dist_build import (DOCUMENTS, DOS_DIR, PACKAGE, PROGRAMS, ROOT, build_dist, commit_time, git,  # noqa: E402
+                        read_floppy)
 from clock_shim import clock_env  # noqa: E402
 from dosmachine.fat import fat_image_faults  # noqa: E402
 from suite_programs import PROGRAMS as LISTED  # noqa: E402
-from suite_texts import AFFILIATION, CONTACT, memory_needed, memory_refusal  # noqa: E402
+from suite_texts import (CONTACT, MAKER_EMAIL, MAKER_HOME_PAGE, MAKER_NAME, SUITE_NAME, memory_needed,  # noqa: E402
+                         memory_refusal)
 
 FLOPPY_BYTES = 1440 * 1024
 # A name DOS takes as it is: upper case, 8.3, no character DOS refuses in a name.
@@ -30,11 +31,11 @@ LSM_FIELDS = ("Title", "Version", "Entered-date", "Description", "Summary", "Key
               "Maintained-by", "Primary-site", "Copying-policy")
 # Each shipped text and where it comes from.
 TEXT_SOURCES = {**{name: ROOT / "doc" / f"{name}.TXT" for name in DOCUMENTS}, "LICENSE": ROOT / "LICENSE"}
-HOME_PAGE = "http://dos-suite.example"
-TEAM_MAIL = re.search(r"address: (\S+)", CONTACT).group(1)
+# The makers as the programs' banners name them.
+HOME_PAGE, TEAM = MAKER_HOME_PAGE.decode(), f"{MAKER_NAME.decode()} <{MAKER_EMAIL.decode()}>"
 # Every program of programs.list by its DOS name, from its texts module's PROGRAM_TEXTS entry.
 ENTRIES = {program.dos_name: program.texts_entry() for program in LISTED}
-VERSIONS = {name: banner_version(entry.banner) for name, entry in ENTRIES.items()}
+VERSIONS = {name: entry.version for name, entry in ENTRIES.items()}
 
 
 def setUpModule():
@@ -103,18 +104,18 @@ class Package(unittest.TestCase):
             self.assertIn(key, lines)
         self.assertEqual(len(lines["Summary"]), 1)  # the suite in one line
         fields = {key: " ".join(value) for key, value in lines.items()}
-        self.assertEqual(fields["Title"], AFFILIATION.split(" project:")[0])
+        self.assertEqual(fields["Title"], SUITE_NAME.decode())
         self.assertEqual(fields["Entered-date"], f"{commit_time():%Y-%m-%d}")
         self.assertRegex(fields["Version"], r"^\d+\.\d+")
         for key in ("Author", "Maintained-by"):
-            self.assertEqual(fields[key], f"Suite Team <{TEAM_MAIL}>")
+            self.assertEqual(fields[key], TEAM)
         self.assertEqual(fields["Primary-site"], HOME_PAGE)
-        self.assertIn(HOME_PAGE, CONTACT)
+        self.assertIn(MAKER_HOME_PAGE, CONTACT)
         self.assertEqual(fields["Platforms"], "DOS")
         self.assertTrue(fields["Description"].startswith(", ".join(f"{p} {VERSIONS[p]}" for p in PROGRAMS)))
         self.assertEqual(fields["Copying-policy"], "MIT License")
         licence = (ROOT / "LICENSE").read_text(encoding="utf-8")
-        self.assertTrue(licence.startswith("MIT License\n\nCopyright (c) 2026 Suite Team\n"))
+        self.assertTrue(licence.startswith(f"MIT License\n\nCopyright (c) 2026 {MAKER_NAME.decode()}\n"))
 
     def test_source_is_git_archive_of_head(self):
         with zipfile.ZipFile(io.BytesIO(MEMBERS[f"SOURCE/{PACKAGE}/SOURCES.ZIP"][1])) as sources:

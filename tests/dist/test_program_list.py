@@ -28,7 +28,7 @@ DOS_README = ROOT / "doc" / "README.TXT"
 
 def texts():
     """(name, text) of every text that may count the programs."""
-    yield "the banner's affiliation line", AFFILIATION
+    yield "the banner's affiliation line", AFFILIATION.decode("cp437")
     for path in [README, *sorted((ROOT / "doc").glob("*.TXT")), *sorted((ROOT / "man").glob("*.1"))]:
         yield str(path.relative_to(ROOT)), path.read_text(encoding="utf-8")
 

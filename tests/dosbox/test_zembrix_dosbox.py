@@ -6,6 +6,7 @@ through the host build reading those bytes as a memory image. Only ROM is
 compared (the system BIOS at F0000 and the video BIOS at C0000): RAM changes
 while the machine runs. DOSBox starts on a known day (the clock shim)."""
 
+import datetime
 import os
 import sys
 import tempfile
@@ -18,9 +19,9 @@ import bounded  # noqa: E402
 from dosmachine import DOSBOX, DosCase, run  # noqa: E402
 from memdump import case_files, checked_dump, dump_case  # noqa: E402
 from suite_texts import DOS_DIR, HOST_DIR, lines  # noqa: E402
-from zembrix_texts import FIXED_RUNS, FOOTER_PATTERN, HEADER, HELP, NOTICE, reference_scan  # noqa: E402
+from zembrix_texts import FIXED_RUNS, FOOTER_PATTERN, HEADER, HELP, NOTICE, footer_on, reference_scan  # noqa: E402
 
-DAY = "Thu 11-December-2003"
+DAY = datetime.date(2003, 12, 11)
 SCANS = {  # name: (switches, start, end, reference options)
     "bios": ([], 0xF0000, 0xFFFFF, {}),
     "bios_plain": (["/o", "/s", "/m3"], 0xF0000, 0xFFFFF, {"offsets": False, "scandinavian": True, "minimum": 3}),
@@ -85,7 +86,7 @@ class BiosArea(unittest.TestCase):
                 result = self.r[name]
                 footer = footer_shown(result)
                 self.assertRegex(footer, FOOTER_PATTERN)
-                self.assertTrue(footer.startswith(f"\r\n DATE: {DAY} 14:0".encode()), footer)
+                self.assertRegex(footer, footer_on(DAY, time=rb"14:0\d:\d\d"))
                 self.assertEqual(result.screen, result.screen_after(HEADER + NOTICE + footer).lines)
         blank = self.r["video_bios"]  # /b: not a word on the console
         self.assertEqual(blank.screen, blank.screen_after(b"").lines)
@@ -95,7 +96,7 @@ class BiosArea(unittest.TestCase):
         self.assertIn(b"COPYRIGHT\r\n", words)
         result = self.r["on_screen"]
         footer = footer_shown(result)
-        self.assertTrue(footer.startswith(f"\r\n DATE: {DAY} ".encode()), footer)
+        self.assertRegex(footer, footer_on(DAY))
         self.assertEqual(result.screen, result.screen_after(HEADER + words + footer).lines)
 
     def test_the_null_device_counts_as_redirected(self):

@@ -33,7 +33,7 @@ import kalvorn_texts as kalvorn  # noqa: E402
 import zembrix_texts as zembrix  # noqa: E402
 from dircmds_texts import FENDRAK_HELP, MOSSIRK_HELP, changed, not_changed, not_removed, removed  # noqa: E402
 from dosmachine import DOSBOX, PROCESSORS, DosCase, bin_files, in_parallel, run  # noqa: E402
-from suite_texts import DOS_DIR, memory_needed, memory_refusal  # noqa: E402
+from suite_texts import DOS_DIR, date_text, memory_needed, memory_refusal  # noqa: E402
 
 DAY = datetime.date(1999, 12, 31)
 NOON = datetime.time(12, 0, 0)
@@ -137,11 +137,13 @@ def screen_lines(console: bytes):
     return console.decode("cp437").split("\r\n")[:-1]
 
 
-FOOTER = re.compile(r" DATE: (\w{3}) (\d{1,2})-(\w+)-(\d{4}) (\d\d):(\d\d):(\d\d)   ELAPSED: (\d\d):(\d\d):(\d\d)\.(\d\d)")
+FOOTER = re.compile(zembrix.footer_pattern(r"(\w{3}) (\d{1,2})-(\w+)-(\d{4})", r"(\d\d):(\d\d):(\d\d)",
+                                           r"(\d\d):(\d\d):(\d\d)\.(\d\d)", line=True))
+FOOTER_START = zembrix.footer_line.parts()[0].decode("cp437")  # what comes before the date
 
 
 def footer_row(screen):
-    rows = [i for i, row in enumerate(screen) if row.startswith(" DATE: ")]
+    rows = [i for i, row in enumerate(screen) if row.startswith(FOOTER_START)]
     return rows[0] if len(rows) == 1 else None
 
 
@@ -220,7 +222,8 @@ class ExpectedBytesOnEveryMachine(unittest.TestCase):
 
 
 # The footer's time and ELAPSED in a screen's bytes (characters and attributes).
-FOOTER_CLOCK = re.compile(rb"[0-9:\x07]{16}( \x07 \x07 \x07E\x07L\x07A\x07P\x07S\x07E\x07D\x07:\x07 \x07)[0-9:.\x07]{22}")
+_BETWEEN = zembrix.footer_line.parts()[2]  # what stands between the time and the elapsed time
+FOOTER_CLOCK = re.compile(rb"[0-9:\x07]{16}(" + re.escape(b"".join(bytes([c, 7]) for c in _BETWEEN)) + rb")[0-9:.\x07]{22}")
 
 
 def everything(result):
@@ -266,12 +269,13 @@ class TheMachinesCompared(unittest.TestCase):
         # most, and the footers are the same on every processor (above).
         # DOSBox 0.74's clock runs with the host's, from the second the clock
         # shim started it on.
-        footer = re.compile(r" DATE: Fri 31-December-1999 (11:59:59|12:00:00)   ELAPSED: 00:00:00\.0[056]")
+        footer = zembrix.footer_pattern(re.escape(date_text(DAY)), "(11:59:59|12:00:00)", r"00:00:00\.0[056]", line=True)
         for name in ("zembrix_offsets", "zembrix_plain", "zembrix_on_screen"):
             screen = RUNS["486"][name].screen
             self.assertRegex(screen[footer_row(screen)], footer, name)
             screen = RUNS["0.74"][name].screen
-            self.assertTrue(screen[footer_row(screen)].startswith(" DATE: Fri 31-December-1999 12:0"), name)
+            started = r"\A" + zembrix.footer_pattern(re.escape(date_text(DAY)), r"12:0\d:\d\d", line=True)
+            self.assertRegex(screen[footer_row(screen)], started, name)
 
     def test_dosbox_x_lists_a_folder_of_its_own_on_c(self):
         # The emulator keeps its configuration in .jsdos in the folder it

@@ -4,6 +4,8 @@ line ends, diagnostics on standard error, an exit status that tells failure,
 whole lines when results and messages share one file. Every other end-to-end
 test runs the DOS face (SUITE_MODE=dos), byte for byte the DOS programs'."""
 
+import datetime
+import errno
 import os
 import re
 import shutil
@@ -16,16 +18,18 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 import bounded  # noqa: E402
 import dircmds_texts  # noqa: E402
+import kalvorn_texts  # noqa: E402
 import zembrix_texts  # noqa: E402
 from clock_privilege import without_sys_time  # noqa: E402
 from clock_shim import clock_env  # noqa: E402
 from suite_programs import PROGRAMS as LISTED  # noqa: E402
-from suite_texts import HOST_DIR, ROOT, outside_code_page_437  # noqa: E402
+from suite_texts import HOST_DIR, ROOT, lines, outside_code_page_437  # noqa: E402
 
 PROGRAMS = tuple(program.name for program in LISTED)
-LISTED_BY_NAME = {program.name: program for program in LISTED}
+ENTRIES = {program.name: program.texts_entry() for program in LISTED}
 SHELL_FUNCTION = ROOT / "shell" / "mossirk.sh"
 TIMEOUT = 20
+TODAY = datetime.date(2003, 12, 11)  # the clock the runs see
 
 # Words, the six letters /s adds, and enough of them to pass several buffers.
 IMAGE = bytearray(b"\0" * 0x20000)
@@ -82,7 +86,8 @@ class LinuxFace(unittest.TestCase):
                 self.assertNotIn(b"\r", linux.stdout + linux.stderr)
         scan = self.run_program("zembrix", "/s", "/o", "100", "10F").stdout.decode("utf-8")
         self.assertEqual(scan, "Käse\nÅngström\n")
-        self.assertIn("Usage: KALVORN [±numberOfDays]\n", self.run_program("kalvorn").stdout.decode("utf-8"))
+        # KALVORN's help, its ± (code page 437's F1h) among them.
+        self.assertEqual(self.run_program("kalvorn").stdout, linux_text(kalvorn_texts.HELP))
 
     def test_each_result_line_ends_where_grep_expects(self):
         result = self.run_program("zembrix", "/b", "1000", "1EFFF")
@@ -96,20 +101,25 @@ class LinuxFace(unittest.TestCase):
     def test_a_failure_says_so_on_standard_error_with_its_status(self):
         kept = self.folder("kept")
         (kept / "kept" / "file").write_bytes(b"")
-        cases = [  # program, arguments, environment, status, how standard error begins
-            ("kalvorn", ("x1",), {}, 1, "\nx1\n^\nError in value, must be -32000 to 32000\n\n\aUsage:"),
-            ("kalvorn", ("40000",), {}, 1, "\nError in value"),
-            ("kalvorn", ("+1",), {}, 13, "Invalid date operation, system date unchanged\n"),
-            ("fendrak", ("nowhere",), {}, 3, "Unable to remove directory nowhere\nNo such file or directory\n"),
-            ("fendrak", ("kept",), {}, 5, "Unable to remove directory kept\nDirectory not empty\n"),
-            ("mossirk", ("nowhere",), {}, 3, "Unable to go to directory nowhere\nNo such file or directory\n"),
-            ("mossirk", ("d:",), {}, 15, "Unable to go to directory d:\n"),
-            ("fendrak", ("kept",), {"OS": "Windows_NT"}, 120, "\nAn NT/2000/XP OS Windows_NT environment variable"),
-            ("zembrix", ("/x", "0", "1"), {}, 1, "\nError in switch /x\n\n\aUsage:\n"),
-            ("zembrix", ("0", "G"), {}, 1, "\nZEMBRIX"),
-            ("zembrix", ("Käse€", "1"), {}, 1, outside_code_page_437(str(HOST_DIR / "zembrix")).decode()),
+        missing, not_empty = os.strerror(errno.ENOENT), os.strerror(errno.ENOTEMPTY)
+        # ZEMBRIX's bell goes with its messages, before the usage or after the message line.
+        switch_error = zembrix_texts.unknown_switch("/x").partition(zembrix_texts.USAGE)
+        cases = [  # program, arguments, environment, status, (standard output, standard error)
+            ("kalvorn", ("x1",), {}, 1, self.cut(kalvorn_texts.malformed("x1", 1))),
+            ("kalvorn", ("40000",), {}, 1, self.cut(kalvorn_texts.OUT_OF_RANGE)),
+            ("kalvorn", ("+1",), {}, 13, self.cut(kalvorn_texts.moved(TODAY, None), lines(kalvorn_texts.REFUSED))),
+            ("fendrak", ("nowhere",), {}, 3, dircmds_texts.refused_as_given("fendrak", b"nowhere", missing)),
+            ("fendrak", ("kept",), {}, 5, dircmds_texts.refused_as_given("fendrak", b"kept", not_empty)),
+            ("mossirk", ("nowhere",), {}, 3, dircmds_texts.refused_as_given("mossirk", b"nowhere", missing)),
+            ("mossirk", ("d:",), {}, 15, dircmds_texts.refused_as_given("mossirk", b"d:", dircmds_texts.ONE_DRIVE)),
+            ("fendrak", ("kept",), {"OS": "Windows_NT"}, 120,
+             self.cut(dircmds_texts.FENDRAK_NT_STOP, dircmds_texts.FENDRAK_NT_NOTE)),
+            ("zembrix", ("/x", "0", "1"), {}, 1,
+             (b"", linux_text(switch_error[0] + zembrix_texts.BELL + switch_error[1] + switch_error[2]))),
+            ("zembrix", ("0", "G"), {}, 1, (b"", linux_text(zembrix_texts.not_hexadecimal("G") + zembrix_texts.BELL))),
+            ("zembrix", ("Käse€", "1"), {}, 1, (b"", outside_code_page_437(str(HOST_DIR / "zembrix")))),
         ]
-        for program, args, env, status, diagnostics in cases:
+        for program, args, env, status, (stdout, stderr) in cases:
             with self.subTest(program=program, args=args, env=env):
                 saved = self.env
                 self.env = dict(saved, **env)
@@ -118,11 +128,19 @@ class LinuxFace(unittest.TestCase):
                 finally:
                     self.env = saved
                 self.assertEqual(result.returncode, status)
-                self.assertTrue(result.stderr.decode("utf-8").startswith(diagnostics), result.stderr)
-                self.assertNotIn(b"Unable", result.stdout)
-                self.assertNotIn(b"Error", result.stdout)
-                self.assertNotIn(b"\a", result.stdout)
+                self.assertEqual((result.stdout, result.stderr), (stdout, stderr))
+                # None of the diagnostics on standard output.
+                self.assertNotIn(stderr, result.stdout)
         self.assertTrue((kept / "kept").is_dir())
+
+    @staticmethod
+    def cut(dos_bytes, diagnostics=None):
+        """(standard output, standard error) of a run the DOS face writes as
+        dos_bytes, which end with its diagnostics (all of it, when not given),
+        in the Linux face's text."""
+        diagnostics = dos_bytes if diagnostics is None else diagnostics
+        assert dos_bytes.endswith(diagnostics)
+        return linux_text(dos_bytes[:len(dos_bytes) - len(diagnostics)]), linux_text(diagnostics)
 
     def test_help_and_version_on_standard_output(self):
         for program in PROGRAMS:
@@ -131,11 +149,11 @@ class LinuxFace(unittest.TestCase):
                 self.assertEqual((asked.returncode, asked.stderr), (0, b""))
                 bare = self.run_program(program)
                 self.assertEqual(asked.stdout, bare.stdout + bare.stderr)
-                self.assertIn(b"Usage", asked.stdout)
+                entry = ENTRIES[program]
+                self.assertEqual(asked.stdout, linux_text(entry.help_out + entry.help_console))
                 version = self.run_program(program, "--version")
                 self.assertEqual(version.returncode, 0)
-                banner = LISTED_BY_NAME[program].texts_entry().banner.decode("cp437")
-                self.assertEqual(version.stdout.decode(), f"{program} {re.search(r'Ver. ([^)]+)', banner)[1]}\n")
+                self.assertEqual(version.stdout.decode(), f"{program} {entry.version}\n")
 
     def test_a_directory_named_like_an_option_is_reached_with_its_path(self):
         folder = self.folder("--help", "--version", "Käse")
@@ -143,7 +161,7 @@ class LinuxFace(unittest.TestCase):
             with self.subTest(name=name):
                 result = self.run_program("fendrak", name, cwd=folder)
                 self.assertEqual(result.returncode, 0, result.stderr)
-                self.assertIn(f"Removed directory using mask {name}\n".encode(), result.stdout)
+                self.assertEqual(result.stdout, dircmds_texts.removed_as_given(name.encode()))
                 self.assertFalse((folder / name).exists())
 
     def test_results_and_messages_in_one_file_keep_every_line_whole(self):
@@ -158,7 +176,7 @@ class LinuxFace(unittest.TestCase):
                     joined = together.read()
                 banner_end = apart.stderr.index(b"\n\n", 2) + 2
                 notice = apart.stderr[banner_end:]
-                self.assertTrue(notice.startswith(b"The output has been written to the redirected destination\n"))
+                self.assertTrue(notice.startswith(linux_text(zembrix_texts.NOTICE)))
                 self.assertEqual(joined, apart.stderr[:banner_end] + apart.stdout + notice)
 
     def test_the_shell_function_moves_the_shell(self):

@@ -18,9 +18,10 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 import bounded  # noqa: E402
 from clock_shim import clock_env  # noqa: E402
-from dircmds_texts import CAPITALS_NOTE, CAPITALS_NOTE_AS_GIVEN, NAME_RULE, NAME_RULE_AS_GIVEN  # noqa: E402
+import dircmds_texts  # noqa: E402
+import zembrix_texts  # noqa: E402
 from suite_texts import HOST_DIR, ROOT  # noqa: E402
-from zembrix_texts import HEADER, NOT_FOUND, cannot_read  # noqa: E402
+from zembrix_texts import COVERS_NONE, HEADER, NOT_FOUND, cannot_read, covers  # noqa: E402
 
 TIMEOUT = 20
 SHELL_FUNCTION = ROOT / "shell" / "mossirk.sh"
@@ -131,12 +132,12 @@ class RegionDump(unittest.TestCase):
 
     def test_an_address_the_file_does_not_cover_is_refused_with_what_it_covers(self):
         cases = [  # memory, range, what the console says after the file's name
-            ("rom.bin@F0000", ("E0000", "FFFFF"), "it covers the addresses $F0000 to $FFFFF only"),
-            ("rom.bin@E0000", ("E0000", "F0000"), "it covers the addresses $E0000 to $EFFFF only"),
-            ("rom.bin", ("0", "FFFFF"), "it covers the addresses $00000 to $0FFFF only"),
+            ("rom.bin@F0000", ("E0000", "FFFFF"), covers("$F0000", "$FFFFF")),
+            ("rom.bin@E0000", ("E0000", "F0000"), covers("$E0000", "$EFFFF")),
+            ("rom.bin", ("0", "FFFFF"), covers("$00000", "$0FFFF")),
             ("rom.bin@$FFFFF", ("FFFFF", "FFFFF"), None),  # its first byte alone is in the range
-            ("empty.bin@100", ("100", "100"), "it is empty and covers no address"),
-            ("empty.bin", ("0", "0"), "it is empty and covers no address"),
+            ("empty.bin@100", ("100", "100"), COVERS_NONE),
+            ("empty.bin", ("0", "0"), COVERS_NONE),
         ]
         for memory, (start, end), reason in cases:
             for mode in ("dos", None):
@@ -178,19 +179,21 @@ class HelpOfEachFace(unittest.TestCase):
         return done.stdout + done.stderr
 
     def test_the_linux_help_says_what_holds_on_linux_and_the_dos_help_keeps_its_bytes(self):
-        cases = [  # program, the DOS face's lines, the Linux face's
-            ("zembrix", b"the program's messages will still be written to the screen (the standard\r\n"
-                        b"output device).\r\n",
-             b"the program's messages will still be written to the screen (standard error).\n"),
-            ("fendrak", NAME_RULE, linux_lines(NAME_RULE_AS_GIVEN)),
-            ("mossirk", NAME_RULE, linux_lines(NAME_RULE_AS_GIVEN)),
-            ("mossirk", CAPITALS_NOTE, linux_lines(CAPITALS_NOTE_AS_GIVEN)),
+        z, d = zembrix_texts, dircmds_texts
+        cases = [  # program, its help in the DOS face and in the Linux face, the lines that differ in each
+            ("zembrix", z.HEADER + z.HELP, z.HEADER + z.UNIX_HELP, z.MESSAGES_TO_SCREEN, z.MESSAGES_TO_STANDARD_ERROR),
+            ("fendrak", d.FENDRAK_HELP, d.FENDRAK_HELP_AS_GIVEN, d.NAME_RULE, d.NAME_RULE_AS_GIVEN),
+            ("mossirk", d.MOSSIRK_HELP, d.MOSSIRK_HELP_AS_GIVEN, d.NAME_RULE, d.NAME_RULE_AS_GIVEN),
+            ("mossirk", d.MOSSIRK_HELP, d.MOSSIRK_HELP_AS_GIVEN, d.CAPITALS_NOTE, d.CAPITALS_NOTE_AS_GIVEN),
         ]
-        for program, dos, linux in cases:
+        for program, dos_help, linux_help, dos, linux in cases:
             with self.subTest(program=program, linux=linux):
-                self.assertIn(dos, self.help(program, "dos"))
+                shown = self.help(program, "dos")
+                self.assertEqual(shown, dos_help)
+                self.assertIn(dos, shown)
                 shown = self.help(program)
-                self.assertIn(linux, shown)
+                self.assertEqual(shown, linux_text(linux_help))
+                self.assertIn(linux_lines(linux), shown)
                 self.assertNotIn(linux_lines(dos), shown)
 
     def test_the_demo_shows_zembrix_help_from_the_screen(self):

@@ -4,6 +4,7 @@ is written out, and a diagnostic on standard error comes after what standard
 output held. The DOS face (SUITE_MODE=dos) keeps what the DOS programs do."""
 
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -16,12 +17,19 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 import bounded  # noqa: E402
 from clock_privilege import without_sys_time  # noqa: E402
-from suite_texts import HOST_DIR  # noqa: E402
+from kalvorn_texts import REFUSED  # noqa: E402
+from suite_texts import HOST_DIR, runtime_error  # noqa: E402
 
 TIMEOUT = 20
 ZEMBRIX = str(HOST_DIR / "zembrix")
 # A word every 16 bytes over 1 MiB: far more results than a pipe holds.
 IMAGE = b"".join(b"word%08X\0\0\0\0" % i for i in range(0, 1 << 20, 16))
+
+
+def scan_write_failed(number, line_end):
+    """The run-time error report alone of a failed write of ZEMBRIX's results."""
+    report = runtime_error.pattern(b"%03d" % number, re.escape(b"wordscan/scan.cpp"), rb"\d+")
+    return rb"\A" + report + re.escape(line_end) + rb"\Z"
 
 
 class UnixStreams(unittest.TestCase):
@@ -69,14 +77,14 @@ class UnixStreams(unittest.TestCase):
     def test_the_dos_face_reports_the_closed_pipe(self):
         status, stderr = self.read_then_close("dos", restore_signals=False)
         self.assertEqual(status, 29)
-        self.assertRegex(stderr, rb"^Runtime error 029 at wordscan/scan\.cpp:\d+\r\n$")
+        self.assertRegex(stderr, scan_write_failed(29, b"\r\n"))
 
     def test_other_write_failures_keep_their_statuses(self):
         with open("/dev/full", "wb") as full:
             done = bounded.run([ZEMBRIX, "/b", "0", "FFFFF"], timeout=TIMEOUT, env=self.env["linux"],
                                stdout=full, stderr=subprocess.PIPE)
         self.assertEqual(done.returncode, 101)
-        self.assertRegex(done.stderr, rb"^Runtime error 101 at wordscan/scan\.cpp:\d+\n$")
+        self.assertRegex(done.stderr, scan_write_failed(101, b"\n"))
 
     def interrupted(self, argv, face):
         """Runs argv with standard output a pipe nobody reads, until it is
@@ -130,12 +138,12 @@ class UnixStreams(unittest.TestCase):
                           if line.startswith("write(")]
                 if face == "linux":
                     self.assertEqual(done.returncode, 13)
-                    self.assertEqual(done.stderr, b"Invalid date operation, system date unchanged\n")
+                    self.assertEqual(done.stderr, REFUSED + b"\n")
                     self.assertEqual(writes[-1], "2")
                     self.assertTrue(done.stdout.endswith(b"\n"))
                 else:
                     self.assertEqual(writes, ["1"] * len(writes))
-                    self.assertTrue(done.stdout.endswith(b"Invalid date operation, system date unchanged\r\n"))
+                    self.assertTrue(done.stdout.endswith(REFUSED + b"\r\n"))
 
 
 if __name__ == "__main__":

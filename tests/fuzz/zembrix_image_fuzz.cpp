@@ -11,8 +11,8 @@
 // characters on standard output or the console; every address of the range
 // given read once, in ascending order, and nothing else; every result line a
 // word of the image inside that range, its terminator inside too, in
-// ascending order.
-#include <ctype.h>
+// ascending order. The range and the switches are what ZEMBRIX's own routines
+// read from the tail (parsed_command_line.h).
 #include <stddef.h>
 #include <stdint.h>
 
@@ -22,6 +22,7 @@
 
 #include "fake_dos.h"
 #include "fuzz_input.h"
+#include "parsed_command_line.h"
 #include "zembrix.h"
 
 namespace {
@@ -43,45 +44,6 @@ std::vector<std::string> LinesOf(const std::string& text) {
 
 void RequireShortLines(const std::string& text) {
     for (const std::string& line : LinesOf(text)) Require(line.size() <= LongestLine);
-}
-
-// What the checks need of the command line, read the way ZEMBRIX reads it:
-// words split at codes of 20h or less, a word starting with "/" a switch known
-// by its first two characters, the first two other words the addresses.
-struct Request {
-    bool offsets = true;
-    bool scandinavian = false;
-    std::vector<std::string> addresses;
-};
-
-Request ReadRequest(const std::string& tail) {
-    Request request;
-    std::string word;
-    for (size_t i = 0; i <= tail.size(); ++i) {
-        if (i < tail.size() && static_cast<uint8_t>(tail[i]) > 0x20) {
-            word += tail[i];
-            continue;
-        }
-        if (word.empty()) continue;
-        if (word[0] != '/') request.addresses.push_back(word);
-        else if (word.size() >= 2 && (word[1] == 'o' || word[1] == 'O')) request.offsets = false;
-        else if (word.size() >= 2 && (word[1] == 's' || word[1] == 'S')) request.scandinavian = true;
-        word.clear();
-    }
-    return request;
-}
-
-bool IsAddress(const std::string& text) {
-    const std::string digits = text[0] == '$' ? text.substr(1) : text;
-    return !digits.empty() && digits.size() <= 5 &&
-           std::all_of(digits.begin(), digits.end(), [](char c) { return isxdigit(static_cast<uint8_t>(c)); });
-}
-
-// The value of an address the program accepted: one to five hexadecimal
-// digits in either case after an optional "$".
-int64_t AddressValue(const std::string& text) {
-    Require(IsAddress(text));
-    return std::stol(text[0] == '$' ? text.substr(1) : text, nullptr, 16);
 }
 
 bool IsLetter(uint8_t c, bool scandinavian) {
@@ -152,20 +114,19 @@ struct Scan {
 
 // The checks are not what the fuzzer should steer by, and they look at every
 // address read: left out of the coverage instrumentation, runs are faster.
-__attribute__((no_sanitize("coverage"))) void CheckResults(const FakeMachine& machine, const Request& request) {
-    if (machine.output == "\a") {  // a command-line error: nothing scanned
-        Require(machine.memoryReads.empty());
+__attribute__((no_sanitize("coverage"))) void CheckResults(const FakeMachine& machine,
+                                                           const ZembrixRequest& request) {
+    if (!request.addressesUnderstood) {  // a command-line error: its bell, nothing scanned
+        Require(machine.output == request.output && machine.memoryReads.empty());
         return;
     }
     const std::vector<std::string> lines = LinesOf(machine.output);
     Require(machine.output.empty() || machine.output.substr(machine.output.size() - 2) == "\r\n");
-    if (machine.memoryReads.empty()) {
-        Require(lines.empty());
+    if (!request.scans) {  // the help
+        Require(lines.empty() && machine.memoryReads.empty());
         return;
     }
-    Require(request.addresses.size() >= 2);
-    const Scan scan{machine, AddressValue(request.addresses[0]), AddressValue(request.addresses[1]),
-                    request.scandinavian};
+    const Scan scan{machine, request.start, request.end, request.scandinavian};
     Require(static_cast<int64_t>(machine.memoryReads.size()) == scan.end - scan.start + 1);
     for (size_t i = 0; i < machine.memoryReads.size(); ++i)
         Require(machine.memoryReads[i] == scan.start + static_cast<int64_t>(i));
@@ -188,10 +149,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const TailAndRest input = SplitAtZero(data, size);
     machine.commandTail = input.tail;
     const std::string& rest = input.rest;
-    const Request request = ReadRequest(input.tail);
+    const ZembrixRequest request = AskZembrix(machine);
     int64_t base = 0;
-    if (!request.addresses.empty() && IsAddress(request.addresses[0]) && rest.size() >= 1)
-        base = std::max<int64_t>(0, AddressValue(request.addresses[0]) - static_cast<uint8_t>(rest[0]));
+    if (request.addressesUnderstood && request.scans && rest.size() >= 1)
+        base = std::max<int64_t>(0, request.start - static_cast<uint8_t>(rest[0]));
     // One buffer for every run: a fresh megabyte each time costs more than the scan.
     static std::vector<uint8_t> memory;
     memory.assign(static_cast<size_t>(base), 0);
@@ -203,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(machine.exitCode == 0);
     RequireShortLines(machine.output);
     // A command-line error repeats the parameter as typed, whatever its length.
-    if (machine.output != "\a") RequireShortLines(machine.console);
+    if (request.addressesUnderstood) RequireShortLines(machine.console);
     CheckResults(machine, request);
     machine.memory.swap(memory);
     return 0;

@@ -6,8 +6,6 @@
 
 namespace {
 
-using namespace suite_texts;
-
 Str255 ArgumentTitle, ArgumentVersion;
 bool ArgumentLeadingLine;
 
@@ -22,27 +20,32 @@ std::string WrittenBanner(const std::string& title, const std::string& version, 
     return RunFlow(BannerProgram, FakeMachine{}).output;
 }
 
+std::string Plain(const Str255& text) { return std::string(text.chars, text.length); }
+
 TEST(Banner, TwoLinesWithTheFixedLiteralsAndLengths) {
+    const ExpectedTexts& suite = TextsOf("suite");
     // Each program's own banner is checked by its flow tests, against its texts' BANNER.
-    EXPECT_EQ(WrittenBanner("TITLE", "2.0", false), banner("TITLE", "2.0", "Thu 11-Dec-03"));
-    EXPECT_EQ(WrittenBanner("TITLE", "2.0b", true), "\r\n" + banner("TITLE", "2.0b", "Thu 11-Dec-03"));
-    EXPECT_EQ(WrittenBanner("", "", false), banner("", "", "Thu 11-Dec-03"));
-    EXPECT_EQ(AFFILIATION.size(), 75u);
+    EXPECT_EQ(WrittenBanner("TITLE", "2.0", false), suite("banner", {"TITLE", "2.0", "Thu 11-Dec-03"}));
+    EXPECT_EQ(WrittenBanner("TITLE", "2.0b", true), "\r\n" + suite("banner", {"TITLE", "2.0b", "Thu 11-Dec-03"}));
+    EXPECT_EQ(WrittenBanner("", "", false), suite("banner", {"", "", "Thu 11-Dec-03"}));
+    EXPECT_EQ(suite["AFFILIATION"].size(), 75u);
+    EXPECT_EQ(Plain(MakerName()), suite["MAKER_NAME"]);
     EXPECT_EQ(MakerName().length, 10);
     Str255 contact = ContactLine();
-    EXPECT_EQ(std::string(contact.chars, contact.length), CONTACT);
+    EXPECT_EQ(Plain(contact), suite["CONTACT"]);
     EXPECT_EQ(contact.length, 77);
 }
 
 TEST(Banner, AVeryLongVersionLosesTheClosingBlankFirst) {
     // ", (Ver. " is 8 characters: a 246-character version leaves room for ")" only.
+    const std::string& titleToVersion = TextsOf("suite")["TITLE_TO_VERSION"];
     std::string version(246, 'v');
     std::string output = WrittenBanner("T", version, false);
     std::string firstLine = output.substr(0, output.find("\r\n"));
-    EXPECT_EQ(firstLine, "T" + TITLE_TO_VERSION + version + ")Thu 11-Dec-03");
+    EXPECT_EQ(firstLine, "T" + titleToVersion + version + ")Thu 11-Dec-03");
     output = WrittenBanner("T", std::string(250, 'v'), false);
     firstLine = output.substr(0, output.find("\r\n"));
-    EXPECT_EQ(firstLine, "T" + TITLE_TO_VERSION + std::string(247, 'v') + "Thu 11-Dec-03");
+    EXPECT_EQ(firstLine, "T" + titleToVersion + std::string(247, 'v') + "Thu 11-Dec-03");
 }
 
 std::string Upper(const std::string& text) {
@@ -66,7 +69,7 @@ TEST(CaseHelpers, LowerCaseKnowsOnlyAToZ) {
     EXPECT_EQ(Lower("\x8F\x8E\x99 @[09_\xC0"), "\x8F\x8E\x99 @[09_\xC0");
 }
 
-void NtCheckWithContact() { CheckWindowsNT(Text("FENDRAK"), Text(" is meant for MS-DOS only."), true); }
+void NtCheckWithContact() { CheckWindowsNT(Text("FENDRAK"), Text(" stops here."), true); }
 void NtCheckWithoutContact() { CheckWindowsNT(Text("KALVORN"), Text(" closing."), false); }
 
 FakeMachine WithOs(const std::string& entry) {
@@ -76,13 +79,14 @@ FakeMachine WithOs(const std::string& entry) {
 }
 
 TEST(CheckWindowsNT, DetectsOnlyTheExactValueInAnyCase) {
+    const ExpectedTexts& suite = TextsOf("suite");
     for (const char* entry : {"OS=Windows_NT", "OS=WINDOWS_NT", "OS=windows_nt"}) {
         FakeMachine machine = RunFlow(NtCheckWithoutContact, WithOs(entry));
-        EXPECT_EQ(machine.output, Lines({"", NT_NOTE, "KALVORN closing."})) << entry;
+        EXPECT_EQ(machine.output, suite("nt_note", {"KALVORN closing."})) << entry;
         EXPECT_EQ(machine.exitCode, 0);
     }
     FakeMachine machine = RunFlow(NtCheckWithContact, WithOs("OS=Windows_NT"));
-    EXPECT_EQ(machine.output, Lines({CONTACT, "", NT_NOTE, "FENDRAK is meant for MS-DOS only."}));
+    EXPECT_EQ(machine.output, Lines({suite["CONTACT"]}) + suite("nt_note", {"FENDRAK stops here."}));
     for (const char* entry : {"OS=Windows_NT ", "OS=Windows_NTx", "os=Windows_NT", "XOS=Windows_NT", "OS=", "OS2=Windows_NT"}) {
         FakeMachine machine = RunFlow(NtCheckWithContact, WithOs(entry));
         EXPECT_EQ(machine.output, "") << entry;

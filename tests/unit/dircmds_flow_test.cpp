@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <errno.h>
+#include <string.h>
 
 #include "expected_texts.h"
 #include "fake_run.h"
@@ -7,7 +9,7 @@
 
 namespace {
 
-using namespace dircmds_texts;
+const ExpectedTexts& Texts() { return TextsOf("dircmds"); }
 
 FakeMachine RunWith(void (*program)(), const std::string& tail, std::vector<std::string> environment = {}) {
     FakeMachine machine;
@@ -16,14 +18,17 @@ FakeMachine RunWith(void (*program)(), const std::string& tail, std::vector<std:
     return RunFlow(program, machine);
 }
 
+// Each program's texts are its title's: FENDRAK_HELP, ...; its reports are
+// named in `done` and `refused`.
 struct Program {
     const char* title;
     void (*run)();
-    const std::string *help, *ntHelp, *ntStop, *helpAsGiven;
+    const char *done, *doneLine, *refused;
+
+    const std::string& Text(const std::string& name) const { return Texts()[title + ("_" + name)]; }
 };
-const Program Both[] = {
-    {"FENDRAK", Fendrak, &FENDRAK_HELP, &FENDRAK_NT_HELP, &FENDRAK_NT_STOP, &FENDRAK_HELP_AS_GIVEN},
-    {"MOSSIRK", Mossirk, &MOSSIRK_HELP, &MOSSIRK_NT_HELP, &MOSSIRK_NT_STOP, &MOSSIRK_HELP_AS_GIVEN}};
+const Program Both[] = {{"FENDRAK", Fendrak, "removed", "removed_using_mask", "unable_to_remove"},
+                        {"MOSSIRK", Mossirk, "changed", "changed_using_mask", "unable_to_go_to"}};
 
 bool TouchedNothing(const FakeMachine& m) {
     return m.removed.empty() && m.changed.empty() && m.selectedDrives.empty();
@@ -33,7 +38,7 @@ TEST(DirectoryCommands, HelpScreenForAnEmptyTailOrOneBlank) {
     for (const Program& p : Both)
         for (const char* tail : {"", " "}) {
             FakeMachine m = RunWith(p.run, tail);
-            EXPECT_EQ(m.output, *p.help) << p.title << " [" << tail << ']';
+            EXPECT_EQ(m.output, p.Text("HELP")) << p.title << " [" << tail << ']';
             EXPECT_EQ(m.exitCode, 0);
             EXPECT_TRUE(TouchedNothing(m)) << p.title;
         }
@@ -43,53 +48,53 @@ TEST(DirectoryCommands, WindowsNtNoteStopsBeforeAnyRequest) {
     for (const Program& p : Both) {
         for (const char* os : {"OS=Windows_NT", "OS=WINDOWS_NT", "OS=windows_nt"}) {
             FakeMachine m = RunWith(p.run, " \"My dir\"", {"PATH=C:\\", os});
-            EXPECT_EQ(m.output, *p.ntStop) << p.title << ' ' << os;
+            EXPECT_EQ(m.output, p.Text("NT_STOP")) << p.title << ' ' << os;
             EXPECT_EQ(m.exitCode, 0);
             EXPECT_TRUE(TouchedNothing(m)) << p.title << ' ' << os;
         }
         // On the help screen the contact line is not repeated.
         FakeMachine m = RunWith(p.run, "", {"OS=windows_nt"});
-        EXPECT_EQ(m.output, *p.ntHelp) << p.title;
+        EXPECT_EQ(m.output, p.Text("NT_HELP")) << p.title;
         EXPECT_EQ(m.exitCode, 0);
         EXPECT_TRUE(TouchedNothing(m));
-        // Near misses go on with the run.
+        // Near misses go on with the run, and say nothing of Windows NT.
         for (const char* os : {"OS=Windows_NT ", "OS=Windows_NTx", "os=Windows_NT", "OS="}) {
             FakeMachine other = RunWith(p.run, " x", {os});
-            EXPECT_EQ(other.output.find("NT/2000"), std::string::npos) << p.title << " [" << os << ']';
+            EXPECT_EQ(other.output, Texts()(p.done, {"X"})) << p.title << " [" << os << ']';
+            EXPECT_EQ(other.output.find(p.Text("NT_NOTE")), std::string::npos) << p.title << " [" << os << ']';
             EXPECT_EQ(other.removed.size() + other.changed.size(), 1u) << p.title << " [" << os << ']';
         }
     }
 }
 
-// What a run writes, from the mask it reports: removed, not_removed, changed, not_changed.
-using Report = std::string (*)(const std::string& mask);
-
+// What a run writes is named by its report, from the mask: removed,
+// not_removed, changed, not_changed.
 struct Removal {
     const char* tail;
     const char* request;  // exactly as typed
     uint16_t answer;      // what MS-DOS says
-    Report report;
+    const char* report;
     const char* mask;
 };
 
 TEST(Fendrak, RemovesTheNameAsTypedAndReportsTheMask) {
     const Removal cases[] = {
-        {" \"My dir\"", "My dir", 0, removed, "MY DIR"},
-        {" \"My dir\"", "My dir", 5, not_removed, "MY DIR"},  // not empty
-        {" My dir", "My dir", 3, not_removed, "MY DIR"},      // not there
-        {" /?", "/?", 3, not_removed, "/?"},
-        {" p\x86ske", "p\x86ske", 0, removed, "P\x8FSKE"},
-        {" \x84\x94\x91\x81\x82", "\x84\x94\x91\x81\x82", 0, removed, "\x8E\x99\x91\x81\x82"},
-        {" *.?", "*.?", 3, not_removed, "*.?"},
-        {" \"\"", "", 3, not_removed, ""},
-        {"  ", " ", 0, removed, " "},
+        {" \"My dir\"", "My dir", 0, "removed", "MY DIR"},
+        {" \"My dir\"", "My dir", 5, "not_removed", "MY DIR"},  // not empty
+        {" My dir", "My dir", 3, "not_removed", "MY DIR"},      // not there
+        {" /?", "/?", 3, "not_removed", "/?"},
+        {" p\x86ske", "p\x86ske", 0, "removed", "P\x8FSKE"},
+        {" \x84\x94\x91\x81\x82", "\x84\x94\x91\x81\x82", 0, "removed", "\x8E\x99\x91\x81\x82"},
+        {" *.?", "*.?", 3, "not_removed", "*.?"},
+        {" \"\"", "", 3, "not_removed", ""},
+        {"  ", " ", 0, "removed", " "},
     };
     for (const Removal& c : cases) {
         FakeMachine machine;
         machine.commandTail = c.tail;
         machine.removeResults[c.request] = c.answer;
         FakeMachine m = RunFlow(Fendrak, machine);
-        EXPECT_EQ(m.output, c.report(c.mask)) << '[' << c.tail << ']';
+        EXPECT_EQ(m.output, Texts()(c.report, {c.mask})) << '[' << c.tail << ']';
         EXPECT_EQ(m.removed, std::vector<std::string>{c.request}) << '[' << c.tail << ']';
         EXPECT_TRUE(m.changed.empty() && m.selectedDrives.empty());
         EXPECT_EQ(m.exitCode, 0);
@@ -102,30 +107,30 @@ struct Change {
     std::vector<std::string> changed;  // paths given to 3Bh
     uint16_t answer;                   // 3Bh's error for that path
     int driveAfter;
-    Report report;
+    const char* report;
     const char* mask;
 };
 
 // The machine has drives A: to D: and starts on C:.
 TEST(Mossirk, SwitchesDriveAndDirectoryByTheDriveRule) {
     const Change cases[] = {
-        {" \"My dir\"", {}, {"My dir"}, 0, 2, changed, "MY DIR"},
-        {" My dir", {}, {"My dir"}, 3, 2, not_changed, "MY DIR"},
-        {" d:", {3}, {}, 0, 3, changed, "D:"},                                     // drive alone
-        {" D:", {3}, {}, 0, 3, changed, "D:"},
-        {" d:\\sub", {3}, {"d:\\sub"}, 0, 3, changed, "D:\\SUB"},                  // whole path to 3Bh
-        {" d:\\nowhere", {3, 2}, {"d:\\nowhere"}, 3, 2, not_changed, "D:\\NOWHERE"},   // C: again
-        {" d:\\sub", {3, 2}, {"d:\\sub"}, 152, 2, not_changed, "D:\\SUB"},         // not ready
-        {" c:\\nowhere", {2}, {"c:\\nowhere"}, 3, 2, not_changed, "C:\\NOWHERE"},  // the same drive
-        {" \"a:\"", {0}, {}, 0, 0, changed, "A:"},
-        {" q:\\x", {16}, {}, 0, 2, not_changed, "Q:\\X"},                          // no such drive: 15
-        {" 1:", {208}, {}, 0, 2, not_changed, "1:"},                               // 31h, bit 5 cleared, minus 65
-        {" @:", {255}, {}, 0, 2, not_changed, "@:"},                               // 8-bit wrap, not -1
-        {" \x84:", {67}, {}, 0, 2, not_changed, "\x8E:"},
-        {" \"\"", {}, {}, 0, 2, changed, ""},                                      // empty: no request, result 0
-        {" :x", {}, {":x"}, 3, 2, not_changed, ":X"},
-        {" /?", {}, {"/?"}, 3, 2, not_changed, "/?"},
-        {" p\x86ske", {}, {"p\x86ske"}, 0, 2, changed, "P\x8FSKE"},
+        {" \"My dir\"", {}, {"My dir"}, 0, 2, "changed", "MY DIR"},
+        {" My dir", {}, {"My dir"}, 3, 2, "not_changed", "MY DIR"},
+        {" d:", {3}, {}, 0, 3, "changed", "D:"},                                        // drive alone
+        {" D:", {3}, {}, 0, 3, "changed", "D:"},
+        {" d:\\sub", {3}, {"d:\\sub"}, 0, 3, "changed", "D:\\SUB"},                     // whole path to 3Bh
+        {" d:\\nowhere", {3, 2}, {"d:\\nowhere"}, 3, 2, "not_changed", "D:\\NOWHERE"},  // C: again
+        {" d:\\sub", {3, 2}, {"d:\\sub"}, 152, 2, "not_changed", "D:\\SUB"},            // not ready
+        {" c:\\nowhere", {2}, {"c:\\nowhere"}, 3, 2, "not_changed", "C:\\NOWHERE"},     // the same drive
+        {" \"a:\"", {0}, {}, 0, 0, "changed", "A:"},
+        {" q:\\x", {16}, {}, 0, 2, "not_changed", "Q:\\X"},                             // no such drive: 15
+        {" 1:", {208}, {}, 0, 2, "not_changed", "1:"},                                  // 31h, bit 5 cleared, minus 65
+        {" @:", {255}, {}, 0, 2, "not_changed", "@:"},                                  // 8-bit wrap, not -1
+        {" \x84:", {67}, {}, 0, 2, "not_changed", "\x8E:"},
+        {" \"\"", {}, {}, 0, 2, "changed", ""},                                         // empty: no request, result 0
+        {" :x", {}, {":x"}, 3, 2, "not_changed", ":X"},
+        {" /?", {}, {"/?"}, 3, 2, "not_changed", "/?"},
+        {" p\x86ske", {}, {"p\x86ske"}, 0, 2, "changed", "P\x8FSKE"},
     };
     for (const Change& c : cases) {
         FakeMachine machine;
@@ -133,7 +138,7 @@ TEST(Mossirk, SwitchesDriveAndDirectoryByTheDriveRule) {
         machine.drives = {0, 1, 2, 3};
         for (const std::string& path : c.changed) machine.changeResults[path] = c.answer;
         FakeMachine m = RunFlow(Mossirk, machine);
-        EXPECT_EQ(m.output, c.report(c.mask)) << '[' << c.tail << ']';
+        EXPECT_EQ(m.output, Texts()(c.report, {c.mask})) << '[' << c.tail << ']';
         EXPECT_EQ(m.selectedDrives, c.selected) << '[' << c.tail << ']';
         EXPECT_EQ(m.changed, c.changed) << '[' << c.tail << ']';
         EXPECT_EQ(m.currentDrive, c.driveAfter) << '[' << c.tail << ']';
@@ -156,22 +161,22 @@ TEST(DirectoryCommands, NameAsGivenIsHandedOnAndShownAsItIs) {
         FakeMachine done = RunFlow(p.run, machine);
         const std::string& requested = p.run == Fendrak ? done.removed.at(0) : done.changed.at(0);
         EXPECT_EQ(requested, "x\"y\"z my") << p.title;
-        std::string line = std::string(p.run == Fendrak ? "Removed" : "Changed") + " directory using mask x\"y\"z my\r\n";
+        std::string line = Texts()(p.doneLine, {"x\"y\"z my"}) + "\r\n";
         EXPECT_EQ(done.systemText, line) << p.title;
         EXPECT_EQ(done.output.substr(done.output.size() - line.size() - 2), "\r\n" + line) << p.title;
         EXPECT_EQ(done.exitCode, 0);
 
         machine.argumentsAsGiven = 0;
-        EXPECT_EQ(RunFlow(p.run, machine).output, *p.helpAsGiven) << p.title;
+        EXPECT_EQ(RunFlow(p.run, machine).output, p.Text("HELP_AS_GIVEN")) << p.title;
     }
     FakeMachine machine;
     machine.unixFailures = true;
     machine.argumentsAsGiven = 1;
     machine.givenArguments = "full";
     machine.removeResults["full"] = 5;
-    machine.refusalReason = "Directory not empty";
+    machine.refusalReason = strerror(ENOTEMPTY);  // the system's words, passed on as they are
     FakeMachine done = RunFlow(Fendrak, machine);
-    EXPECT_EQ(done.standardError, "Unable to remove directory full\r\nDirectory not empty\r\n");
+    EXPECT_EQ(done.standardError, Texts()("unable_to_remove", {"full"}) + "\r\n" + machine.refusalReason + "\r\n");
     EXPECT_EQ(done.systemText, done.standardError);
     EXPECT_EQ(done.exitCode, 5);
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-using namespace kalvorn_texts;
+const ExpectedTexts& Texts() { return TextsOf("kalvorn"); }
 
 FakeMachine RunKalvorn(const std::string& tail, int year = 2003, int month = 12, int day = 11,
                     std::vector<std::string> environment = {}) {
@@ -20,7 +20,7 @@ FakeMachine RunKalvorn(const std::string& tail, int year = 2003, int month = 12,
 TEST(Kalvorn, HelpWithoutADayCount) {
     for (const char* tail : {"", " /?", " /q /x"}) {
         FakeMachine machine = RunKalvorn(tail);
-        EXPECT_EQ(machine.output, HELP) << tail;
+        EXPECT_EQ(machine.output, Texts()["HELP"]) << tail;
         EXPECT_EQ(machine.setDateRequests, 0);
         EXPECT_EQ(machine.exitCode, 0);
     }
@@ -28,10 +28,10 @@ TEST(Kalvorn, HelpWithoutADayCount) {
 
 TEST(Kalvorn, WindowsNtNoteEndsTheHelpOnly) {
     FakeMachine machine = RunKalvorn("", 2003, 12, 11, {"OS=WINDOWS_nt"});
-    EXPECT_EQ(machine.output, NT_HELP);
+    EXPECT_EQ(machine.output, Texts()["NT_HELP"]);
     EXPECT_EQ(machine.exitCode, 0);
     machine = RunKalvorn(" 1", 2003, 12, 11, {"OS=windows_nt"});
-    EXPECT_EQ(machine.output, updated("Thu 11-December-2003", "Fri 12-December-2003"));
+    EXPECT_EQ(machine.output, Texts()("updated", {"Thu 11-December-2003", "Fri 12-December-2003"}));
 }
 
 struct Move {
@@ -60,7 +60,8 @@ TEST(Kalvorn, MovesTheDateAndReportsWhatMsDosHolds) {
     };
     for (const Move& move : moves) {
         FakeMachine machine = RunKalvorn(move.tail, move.year, move.month, move.day);
-        std::string expected = move.moved ? updated(move.today, move.moved) : refused(move.today);
+        std::string expected =
+            move.moved ? Texts()("updated", {move.today, move.moved}) : Texts()("refused", {move.today});
         EXPECT_EQ(machine.output, expected) << move.tail << " on " << move.year << '-' << move.month << '-' << move.day;
         EXPECT_EQ(machine.setDateRequests, 1);
         EXPECT_EQ(machine.exitCode, 0);
@@ -79,7 +80,7 @@ TEST(Kalvorn, MalformedDayCountsShowTheCaretUnderTheFault) {
     };
     for (auto [count, caret] : cases) {
         FakeMachine machine = RunKalvorn(std::string(" ") + count);
-        EXPECT_EQ(machine.output, malformed_count(count, caret)) << count;
+        EXPECT_EQ(machine.output, Texts()("malformed_count", {count, caret})) << count;
         EXPECT_EQ(machine.setDateRequests, 0);
         EXPECT_EQ(machine.exitCode, 0);
     }
@@ -88,7 +89,7 @@ TEST(Kalvorn, MalformedDayCountsShowTheCaretUnderTheFault) {
 TEST(Kalvorn, OutOfRangeDayCountsAreNotEchoed) {
     for (const char* count : {"32001", "-32001", "2147483647", "-2147483648", "$7D01"}) {
         FakeMachine machine = RunKalvorn(std::string(" ") + count);
-        EXPECT_EQ(machine.output, out_of_range()) << count;
+        EXPECT_EQ(machine.output, Texts()["OUT_OF_RANGE"]) << count;
         EXPECT_EQ(machine.setDateRequests, 0);
         EXPECT_EQ(machine.exitCode, 0);
     }

@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include "expected_texts.h"
 #include "fake_run.h"
 #include "params.h"
 #include "runtime.h"
 
 namespace {
+
+// The run time's report of a failure at a line of this file, its error number in three digits.
+std::string Report(int code, int line) {
+    std::string number = std::to_string(code);
+    number.insert(0, 3 - number.size(), '0');
+    return TextsOf("suite")("runtime_error", {number, "tests/unit/runtime_test.cpp", std::to_string(line)}) + "\r\n";
+}
 
 const int TwoHundredLinesLine = __LINE__ + 2;
 void TwoHundredLines() {
@@ -46,7 +54,6 @@ TEST(OutputCheck, AReportStandardOutputCannotTakeGoesToHandle2) {
         {152, -1, -1, 152, 0, true},     // a drive not ready: every write fails
         {152, -1, 1, 152, 0, false},     // the drive ready again for the report: on standard output
     };
-    const std::string place = "Runtime error NNN at tests/unit/runtime_test.cpp:" + std::to_string(TwoHundredLinesLine);
     for (const Case& c : cases) {
         FakeMachine machine;
         machine.standardOutputInfo = 0x0002;
@@ -54,11 +61,10 @@ TEST(OutputCheck, AReportStandardOutputCannotTakeGoesToHandle2) {
         machine.standardOutputRoom = c.room;
         machine.failingWrites = c.failingWrites;
         machine = RunFlow(TwoHundredLines, machine);
-        std::string report = place;
-        report.replace(14, 3, std::to_string(c.code));
+        std::string report = Report(c.code, TwoHundredLinesLine);
         EXPECT_EQ(machine.exitCode, c.code);
-        EXPECT_EQ(machine.output.size(), c.written + (c.onScreen ? 0 : report.size() + 2)) << c.code;
-        EXPECT_EQ(machine.standardError, c.onScreen ? report + "\r\n" : "") << c.code;
+        EXPECT_EQ(machine.output.size(), c.written + (c.onScreen ? 0 : report.size())) << c.code;
+        EXPECT_EQ(machine.standardError, c.onScreen ? report : "") << c.code;
     }
 }
 
@@ -94,7 +100,7 @@ TEST(OutputCheck, TheReportNamesTheErrorNumberAndTheFailingStatement) {
     machine.failingWrites = 1;
     machine = RunFlow(WriteTwoLines, machine);
     EXPECT_EQ(machine.exitCode, 152);
-    EXPECT_EQ(machine.output, "Runtime error 152 at tests/unit/runtime_test.cpp:" + std::to_string(FailingLine) + "\r\n");
+    EXPECT_EQ(machine.output, Report(152, FailingLine));
 }
 
 void WriteThenFailToOpen() {
@@ -109,7 +115,7 @@ TEST(OutputCheck, ReportGoesToStandardOutputAfterWhatItHeld) {
     machine.standardOutputInfo = 0x0002;
     machine = RunFlow(WriteThenFailToOpen, machine);
     EXPECT_EQ(machine.exitCode, 5);
-    EXPECT_EQ(machine.output, "kept\r\nRuntime error 005 at tests/unit/runtime_test.cpp:" + std::to_string(FailingLine) + "\r\n");
+    EXPECT_EQ(machine.output, "kept\r\n" + Report(5, FailingLine));
 }
 
 std::string Parameters;

@@ -4,10 +4,10 @@
 // where failures are so reported (on Linux).
 #include <gtest/gtest.h>
 
-#include <string.h>
-
 #include <string>
+#include <vector>
 
+#include "expected_texts.h"
 #include "fake_run.h"
 #include "fendrak.h"
 #include "kalvorn.h"
@@ -21,34 +21,33 @@ struct FailureCase {
     void (*program)();
     const char* tail;
     const char* environment;  // one entry, or ""
-    const char* diagnostics;  // how standard error begins; "" when nothing goes there
+    std::string diagnostics;  // all that goes to standard error
     int status;
 };
 
-const FailureCase Cases[] = {
-    {"a malformed day count", Kalvorn, " x1", "", "\r\nx1\r\n^\r\nError in value", 1},
-    {"a day count out of range", Kalvorn, " 40000", "", "\r\nError in value, must be -32000 to 32000", 1},
-    {"a date the system refuses", Kalvorn, " 1", "", "Invalid date operation, system date unchanged\r\n", 13},
-    {"a directory the system keeps", Fendrak, " kept", "", "Unable to remove directory KEPT\r\n", 5},
-    {"a drive that is not there", Mossirk, " q:\\games", "", "Unable to go to directory Q:\\GAMES\r\n", 15},
-    {"a Windows NT system", Fendrak, " dir", "OS=Windows_NT", "\r\nAn NT/2000/XP OS Windows_NT", 120},
-    {"a bad switch", Zembrix, " /x 0 1", "", "\a", 1},
-    {"the help", Kalvorn, "", "", "", 0},
-    {"the help on the console", Zembrix, "", "", "", 0},
-    {"the help under Windows NT", Mossirk, "", "OS=windows_nt", "\r\nAn NT/2000/XP OS Windows_NT", 0},
-    {"a directory removed", Fendrak, " gone", "", "", 0},
-};
-
-// The text with the lines of the help where failures are reported the Unix way
-// given back as the MS-DOS help has them.
-std::string AsDosHelp(std::string text) {
-    const char* const Lines[][2] = {
-        {"to the screen (standard error).", "to the screen (the standard\r\noutput device)."},
+std::vector<FailureCase> Cases() {
+    const ExpectedTexts &kalvorn = TextsOf("kalvorn"), &dircmds = TextsOf("dircmds"), &zembrix = TextsOf("zembrix");
+    return {
+        {"a malformed day count", Kalvorn, " x1", "", kalvorn("malformed_count", {"x1", "^"}), 1},
+        {"a day count out of range", Kalvorn, " 40000", "", kalvorn["OUT_OF_RANGE"], 1},
+        {"a date the system refuses", Kalvorn, " 1", "", kalvorn["REFUSED"] + "\r\n", 13},
+        {"a directory the system keeps", Fendrak, " kept", "", dircmds("unable_to_remove", {"KEPT"}) + "\r\n", 5},
+        {"a drive that is not there", Mossirk, " q:\\games", "", dircmds("unable_to_go_to", {"Q:\\GAMES"}) + "\r\n", 15},
+        {"a Windows NT system", Fendrak, " dir", "OS=Windows_NT", dircmds["FENDRAK_NT_NOTE"], 120},
+        {"a bad switch", Zembrix, " /x 0 1", "", zembrix["BELL"], 1},
+        {"the help", Kalvorn, "", "", "", 0},
+        {"the help on the console", Zembrix, "", "", "", 0},
+        {"the help under Windows NT", Mossirk, "", "OS=windows_nt", dircmds["MOSSIRK_NT_NOTE"], 0},
+        {"a directory removed", Fendrak, " gone", "", "", 0},
     };
-    for (const auto& line : Lines) {
-        size_t at = text.find(line[0]);
-        if (at != std::string::npos) text.replace(at, strlen(line[0]), line[1]);
-    }
+}
+
+// The text with ZEMBRIX's help where failures are reported the Unix way given
+// back as the MS-DOS help has it.
+std::string AsDosHelp(std::string text) {
+    const ExpectedTexts& zembrix = TextsOf("zembrix");
+    size_t at = text.find(zembrix["UNIX_HELP"]);
+    if (at != std::string::npos) text.replace(at, zembrix["UNIX_HELP"].size(), zembrix["HELP"]);
     return text;
 }
 
@@ -63,7 +62,7 @@ FakeMachine RunCase(const FailureCase& c, bool unixFailures) {
 }
 
 TEST(UnixFailures, DiagnosticsOnStandardErrorAndAStatusOfTheirOwn) {
-    for (const FailureCase& c : Cases) {
+    for (const FailureCase& c : Cases()) {
         FakeMachine dos = RunCase(c, false);
         FakeMachine unix = RunCase(c, true);
         SCOPED_TRACE(c.name);
@@ -71,8 +70,7 @@ TEST(UnixFailures, DiagnosticsOnStandardErrorAndAStatusOfTheirOwn) {
         EXPECT_EQ(dos.standardError, "");
         // The same bytes, cut where the diagnostics begin.
         EXPECT_EQ(AsDosHelp(unix.output + unix.standardError), dos.output);
-        EXPECT_EQ(unix.standardError.substr(0, strlen(c.diagnostics)), c.diagnostics);
-        EXPECT_EQ(unix.standardError.empty(), *c.diagnostics == '\0');
+        EXPECT_EQ(unix.standardError, c.diagnostics);
         EXPECT_EQ(AsDosHelp(unix.console), dos.console);
         EXPECT_EQ(unix.exitCode, c.status);
     }

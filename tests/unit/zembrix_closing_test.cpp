@@ -11,7 +11,11 @@
 
 namespace {
 
-using namespace zembrix_texts;
+const ExpectedTexts& Texts() { return TextsOf("zembrix"); }
+
+std::string Footer(const std::string& date, const std::string& time, const std::string& elapsed = "00:00:00.00") {
+    return Texts()("footer", {date, time, elapsed});
+}
 
 const std::string Hello = std::string("\0Hello\0", 7);
 
@@ -35,7 +39,8 @@ TEST(ZembrixClosing, TheNoticeShowsWheneverResultsMissTheConsole) {
     for (auto [info, redirected] : destinations) {
         FakeMachine machine = RunWithOutput(" 0 6", info);
         EXPECT_EQ(machine.output, Lines({"$00000: Hello"})) << std::hex << info;
-        EXPECT_EQ(machine.console, HEADER + (redirected ? NOTICE : "") + footer(FakeDate, FakeTime)) << std::hex << info;
+        EXPECT_EQ(machine.console, Texts()["HEADER"] + (redirected ? Texts()["NOTICE"] : "") + Footer(FakeDate, FakeTime))
+            << std::hex << info;
         EXPECT_EQ(machine.exitCode, 0);
     }
 }
@@ -60,7 +65,7 @@ TEST(ZembrixClosing, CtrlCDuringTheClosingLinesFindsEveryResultWritten) {
         machine = RunFlow(Zembrix, machine);
         EXPECT_EQ(machine.output, Lines({"Hello"})) << k;
         EXPECT_EQ(machine.exitCode, 255) << k;
-        EXPECT_EQ(machine.console.substr(0, HEADER.size()), HEADER) << k;
+        EXPECT_EQ(machine.console.substr(0, Texts()["HEADER"].size()), Texts()["HEADER"]) << k;
     }
 }
 
@@ -78,8 +83,8 @@ TEST(ZembrixClosing, AFailedDeviceRequestIsReportedOnStandardOutput) {
     machine.memory.assign(Hello.begin(), Hello.end());
     machine.deviceInfoFails = true;
     machine = RunFlow(Zembrix, machine);
-    EXPECT_EQ(machine.output, Lines({"$00000: Hello", "Error in executing PIPEDOFN, The carry flag was set"}));
-    EXPECT_EQ(machine.console, HEADER);
+    EXPECT_EQ(machine.output, Lines({"$00000: Hello", Texts()["PIPEDOFN_FAILED"]}));
+    EXPECT_EQ(machine.console, Texts()["HEADER"]);
     EXPECT_EQ(machine.exitCode, 0);
 }
 
@@ -91,7 +96,7 @@ TEST(ZembrixClosing, TheFooterReadsTheClockAfresh) {
     machine.memory.assign(Hello.begin(), Hello.end());
     machine.secondsPerTimeRead = 5;
     machine = RunFlow(Zembrix, machine);
-    EXPECT_EQ(machine.console, HEADER + footer(FakeDate, "14:05:14", "00:00:10.00"));
+    EXPECT_EQ(machine.console, Texts()["HEADER"] + Footer(FakeDate, "14:05:14", "00:00:10.00"));
 }
 
 ClockReal ProbeStart;
@@ -105,20 +110,20 @@ void ElapsedProbe() {
 struct Elapsed {
     int32_t start;  // hundredths of a second since midnight
     int hour, minute, second, hundredths;  // the clock when the run ends
-    const char* shown;
+    const char* elapsed;  // as shown
 };
 
 TEST(ZembrixClosing, ElapsedTimeInHundredthsAcrossMidnight) {
     const Elapsed cases[] = {
-        {8639950, 0, 0, 0, 25, "ELAPSED: 00:00:00.75"},
-        {5070400, 14, 5, 9, 0, "ELAPSED: 00:00:05.00"},
-        {10, 0, 0, 0, 30, "ELAPSED: 00:00:00.20"},
-        {0, 23, 59, 59, 99, "ELAPSED: 23:59:59.99"},
-        {8639999, 0, 0, 0, 0, "ELAPSED: 00:00:00.01"},
-        {100, 0, 0, 0, 0, "ELAPSED: 23:59:59.00"},
-        {4320001, 11, 59, 59, 99, "ELAPSED: 23:59:59.98"},  // a day less two hundredths
-        {372304, 13, 37, 45, 67, "ELAPSED: 12:35:42.63"},
-        {5070900, 14, 5, 9, 0, "ELAPSED: 00:00:00.00"},
+        {8639950, 0, 0, 0, 25, "00:00:00.75"},
+        {5070400, 14, 5, 9, 0, "00:00:05.00"},
+        {10, 0, 0, 0, 30, "00:00:00.20"},
+        {0, 23, 59, 59, 99, "23:59:59.99"},
+        {8639999, 0, 0, 0, 0, "00:00:00.01"},
+        {100, 0, 0, 0, 0, "23:59:59.00"},
+        {4320001, 11, 59, 59, 99, "23:59:59.98"},  // a day less two hundredths
+        {372304, 13, 37, 45, 67, "12:35:42.63"},
+        {5070900, 14, 5, 9, 0, "00:00:00.00"},
     };
     for (const Elapsed& c : cases) {
         FakeMachine machine;
@@ -126,7 +131,7 @@ TEST(ZembrixClosing, ElapsedTimeInHundredthsAcrossMidnight) {
         machine.hundredths = c.hundredths;
         ProbeStart = ClockReal{c.start};
         machine = RunFlow(ElapsedProbe, machine);
-        EXPECT_EQ(machine.console, c.shown) << c.start;
+        EXPECT_EQ(machine.console, Texts()("elapsed", {c.elapsed})) << c.start;
     }
 }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace zembrix_texts;
+const ExpectedTexts& Texts() { return TextsOf("zembrix"); }
 
 // Memory words of two to seven letters, so that the minimum length shows.
 const std::string Words = std::string("\0ab\0abc\0abcd\0abcde\0abcdefg\0", 27);
@@ -26,53 +26,61 @@ struct Failure {
 };
 
 TEST(ZembrixCommandLine, EveryErrorIsReportedOnTheConsoleWithTheBellOnStandardOutput) {
+    const ExpectedTexts& texts = Texts();
+    auto UnknownSwitch = [&](const char* text) { return texts("unknown_switch", {text}); };
+    auto MalformedValue = [&](const char* value, const char* caret) { return texts("malformed_value", {value, caret}); };
+    auto ValueOutOfRange = [&](const char* value) { return texts("value_out_of_range", {value}); };
+    auto NotHexadecimal = [&](const char* digit) { return texts("not_hexadecimal", {digit}); };
+    auto AddressOutOfRange = [&](const char* address) { return texts("address_out_of_range", {address}); };
+    const std::string& greater = texts["GREATER"];
     const Failure failures[] = {
-        {" /x 0 1", unknown_switch("/x")},
-        {" /", unknown_switch("/")},
-        {" /? 0 1", unknown_switch("/?")},
-        {" 0 1 /Xyz", unknown_switch("/Xyz")},
-        {" /m5x 0 1", malformed_value("5x", " ^")},
-        {" /mx", malformed_value("x", "^")},
-        {" /m+", malformed_value("+", " ^")},
-        {" /m$", malformed_value("$", " ^")},
-        {" /m1 0 1", value_out_of_range("1")},
-        {" /m80", value_out_of_range("80")},
-        {" /m-5", value_out_of_range("-5")},
-        {" /m$50", value_out_of_range("80")},
+        {" /x 0 1", UnknownSwitch("/x")},
+        {" /", UnknownSwitch("/")},
+        {" /? 0 1", UnknownSwitch("/?")},
+        {" 0 1 /Xyz", UnknownSwitch("/Xyz")},
+        {" /m5x 0 1", MalformedValue("5x", " ^")},
+        {" /mx", MalformedValue("x", "^")},
+        {" /m+", MalformedValue("+", " ^")},
+        {" /m$", MalformedValue("$", " ^")},
+        {" /m1 0 1", ValueOutOfRange("1")},
+        {" /m80", ValueOutOfRange("80")},
+        {" /m-5", ValueOutOfRange("-5")},
+        {" /m$50", ValueOutOfRange("80")},
         // The first bad switch stops the program, and switches come before addresses.
-        {" /x /m1", unknown_switch("/x")},
-        {" /m1 /x", value_out_of_range("1")},
-        {" G /q", unknown_switch("/q")},
+        {" /x /m1", UnknownSwitch("/x")},
+        {" /m1 /x", ValueOutOfRange("1")},
+        {" G /q", UnknownSwitch("/q")},
         // Address errors come after the banner, the start address first.
-        {" G H", not_hexadecimal("G")},
-        {" 0 h", not_hexadecimal("H")},
-        {" 1g2", not_hexadecimal("G")},
-        {" $", not_hexadecimal("$")},
-        {" $$12 FFFFF", not_hexadecimal("$")},
-        {" -5 10", not_hexadecimal("-")},
-        {" 0 1234567G", not_hexadecimal("G")},
-        {" 123456 FFFFF", address_out_of_range("123456")},
-        {" 0 $0fffff", address_out_of_range("0FFFFF")},
-        {" 0 abcdef0", address_out_of_range("ABCDEF0")},
-        {" 10 F", address_error(GREATER)},
-        {" /b $FFFFF 0", Lines({GREATER})},
+        {" G H", NotHexadecimal("G")},
+        {" 0 h", NotHexadecimal("H")},
+        {" 1g2", NotHexadecimal("G")},
+        {" $", NotHexadecimal("$")},
+        {" $$12 FFFFF", NotHexadecimal("$")},
+        {" -5 10", NotHexadecimal("-")},
+        {" 0 1234567G", NotHexadecimal("G")},
+        {" 123456 FFFFF", AddressOutOfRange("123456")},
+        {" 0 $0fffff", AddressOutOfRange("0FFFFF")},
+        {" 0 abcdef0", AddressOutOfRange("ABCDEF0")},
+        {" 10 F", texts["HEADER"] + Lines({greater})},
+        {" /b $FFFFF 0", Lines({greater})},
     };
     for (const Failure& f : failures) {
         FakeMachine machine = RunZembrix(f.tail);
         EXPECT_EQ(machine.console, f.console) << f.tail;
-        EXPECT_EQ(machine.output, "\a") << f.tail;
+        EXPECT_EQ(machine.output, texts["BELL"]) << f.tail;
         EXPECT_TRUE(machine.memoryReads.empty()) << f.tail;
         EXPECT_EQ(machine.exitCode, 0) << f.tail;
     }
 }
 
 TEST(ZembrixCommandLine, WithoutAnEndAddressTheHelpIsShown) {
+    const std::string &header = Texts()["HEADER"], &help = Texts()["HELP"];
     const std::pair<const char*, std::string> cases[] = {
-        {"", HEADER + HELP},
-        {" 0", HEADER + HELP},
-        {" $FFFFF /o", HEADER + HELP},
-        {" /b", HELP},
-        {" /m", HEADER + HELP},
+        {"", header + help},
+        {" 0", header + help},
+        {" $FFFFF /o", header + help},
+        {" /b", help},
+        {" /m", header + help},
     };
     for (const auto& [tail, console] : cases) {
         FakeMachine machine = RunZembrix(tail);
@@ -107,7 +115,8 @@ TEST(ZembrixCommandLine, SwitchesAreKnownByTheirFirstTwoCharactersInAnyCase) {
     for (const Accepted& run : runs) {
         FakeMachine machine = RunZembrix(run.tail);
         EXPECT_EQ(machine.output, run.results) << run.tail;
-        EXPECT_EQ(machine.console, HEADER + footer(FakeDate, FakeTime)) << run.tail;
+        EXPECT_EQ(machine.console, Texts()["HEADER"] + Texts()("footer", {FakeDate, FakeTime, "00:00:00.00"}))
+            << run.tail;
         EXPECT_EQ(machine.exitCode, 0) << run.tail;
     }
 }
