@@ -74,8 +74,8 @@ async function booted(page) {
 // Runs a command and waits until the screen has changed and then stood
 // still at a prompt: its lines then, and the ms from the command's start to
 // the first moment of that screen. The command is started in the page
-// (action {click: command} clicks its example button, {type: command} types
-// it through the page) or, with action null, by trigger() from here (key
+// (action {click: command} clicks its example button, {form: command} types
+// it on the page's command line) or, with action null, by trigger() from here (key
 // strokes). A start of the emulator meanwhile (it died) is reported as died.
 async function settled(page, action, trigger) {
     const handle = await page.evaluateHandle((action, limit, settle) => {
@@ -89,8 +89,9 @@ async function settled(page, action, trigger) {
         const began = performance.now();
         if (action?.click !== undefined) {
             [...document.querySelectorAll("#examples button")].find((b) => b.dataset.command === action.click).click();
-        } else if (action?.type !== undefined) {
-            p.machine.type(action.type);
+        } else if (action?.form !== undefined) {
+            document.getElementById("command").value = action.form;
+            document.getElementById("command-line").requestSubmit();
         }
         let changed = false;
         let since = null;
@@ -181,7 +182,7 @@ async function check(browser) {
     await page.keyboard.press("Tab");
     result.tabLeaves = await page.evaluate(() => document.activeElement !== document.getElementById("screen"));
 
-    const toFile = await step(page, job.fileCommand, { type: job.fileCommand });
+    const toFile = await step(page, job.fileCommand, { form: job.fileCommand });
     result.file = { ...toFile, bytes: await page.evaluate((name) => window.suitePage.readFile(name), job.fileName) };
 
     // The examples build on each other (a directory made, entered, left,
@@ -207,8 +208,31 @@ async function check(browser) {
         if (!result.examples.some((e) => e.died)) break;
     }
 
+    // Every start until here came of the page's own accord (deaths and stalls
+    // of the emulator); those after it are the test's.
+    result.ownStarts = await page.evaluate(() => window.suitePage.starts());
     result.table = await page.evaluate(() => [...document.querySelectorAll("#programs tbody tr")]
         .map((row) => [...row.cells].map((cell) => cell.textContent.trim())));
+
+    // The copy button puts the text copy on the clipboard; Restart starts a
+    // new PC, at its prompt on a clear screen.
+    await page.browserContext().overridePermissions(new URL(job.url).origin,
+                                                    ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
+    result.copied = await page.evaluate(async () => {
+        document.getElementById("copy").click();
+        await new Promise((resolve) => setTimeout(resolve, 200));
+        return { clipboard: await navigator.clipboard.readText(), label: document.getElementById("copy").textContent };
+    });
+    result.restarted = await page.evaluate(async (limit) => {
+        const p = window.suitePage;
+        const ready = p.readyAt.length;
+        document.getElementById("restart").click();
+        const began = performance.now();
+        while (p.readyAt.length === ready && performance.now() - began < limit) {
+            await new Promise((resolve) => setTimeout(resolve, 20));
+        }
+        return { starts: p.starts(), lines: p.screenNow(), status: document.getElementById("status").textContent };
+    }, BOOT_LIMIT_MS);
 
     // A death after the prompt: the page says so and starts a machine afresh
     // (with fresh copies of its files) that reaches the prompt again.

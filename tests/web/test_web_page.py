@@ -63,13 +63,14 @@ class WebPageTest(unittest.TestCase):
                 "keyboardCommand": SCAN, "fileCommand": f"{SCAN} > {WORDS_FILE}", "fileName": WORDS_FILE,
                 "screenshot": str(SCREENSHOT),
             }, timeout=DRIVER_SECONDS)
-        starts = cls.result.get("finalStarts") or [start for visit in cls.result["visits"]
-                                                  for start in visit["starts"]]
-        failed = [start for start in starts if start["outcome"] != "ready"]
-        print(f"\nweb page: {len(starts)} emulator start(s) in the main visit, {len(failed)} of them "
-              f"retried (the emulator died or stalled): {[s['reason'] for s in failed]}; "
-              f"prompt {cls.result['visits'][0]['readyMs'] if cls.result['visits'] else None} ms "
-              f"after navigation; screenshot {SCREENSHOT}", file=sys.stderr)
+        starts = cls.result.get("ownStarts") or [s for visit in cls.result["visits"] for s in visit["starts"]]
+        retried = [s["reason"] for s in starts if s["outcome"] != "ready"]
+        redone = sum((cls.result.get(step) or {}).get("tries", []).count("died") for step in ("keyboard", "file"))
+        print(f"\nweb page: {len(starts)} emulator start(s) for the visit, {len(retried)} of them died or "
+              f"stalled and were started again {retried}; steps done again after a death: {redone}, "
+              f"rounds of the examples: {cls.result.get('exampleRounds')}; the prompt "
+              f"{cls.result['visits'][0]['readyMs'] if cls.result['visits'] else None} ms after navigation; "
+              f"screenshot {SCREENSHOT}", file=sys.stderr)
 
     def setUp(self):
         self.assertIsNone(self.result["error"], "the page driver failed")
@@ -153,6 +154,15 @@ class WebPageTest(unittest.TestCase):
         self.assertEqual(help_screen["name"], "ZEMBRIX")
         self.assertIn("          │    │       │    └─ Scandinavian (Finnish) character set",
                       help_screen["copy"].split("\n"))
+
+    def test_copy_puts_the_screen_on_the_clipboard_and_restart_starts_a_new_pc(self):
+        copied = self.result["copied"]
+        self.assertEqual(copied["label"], "Copied")
+        self.assertEqual(copied["clipboard"], "\n".join(shown(self.result["examples"][-1]["lines"])) + "\n")
+        restarted = self.result["restarted"]
+        self.assertEqual([s["outcome"] for s in restarted["starts"][-2:]], ["ready", "ready"])  # a start more
+        self.assertEqual(shown(restarted["lines"]), ["C:\\>"])
+        self.assertEqual(restarted["status"], "Ready: the PC waits at its prompt.")
 
     def test_every_request_stays_on_the_server_and_the_console_stays_clean(self):
         origin = self.url.rstrip("/")
