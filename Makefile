@@ -7,6 +7,8 @@
 #   make fuzz   every fuzzer for FUZZ_SECONDS seconds (default 180) from its kept corpus, and
 #               as long the translator route against native builds of new generated functions
 #   make dist   dist/DOSSUITE.ZIP (a FreeDOS package) and dist/SUITE.IMG (a 1.44 MB floppy)
+#   make web    dist/web/, a static web page that runs the programs on DOSBox-X in the browser
+#   make web-bench  the page's timings and download size, in headless Chromium
 #   make install / uninstall   the built Linux programs, their manual pages and the shell function
 #               (prefix, exec_prefix, bindir, datarootdir, mandir, DESTDIR; PREFIX too)
 HOST_DIR := build/host
@@ -30,7 +32,7 @@ DESTDIR ?=
 # unused and CMake would warn.
 DOS_TOOLCHAIN = $(if $(wildcard $(DOS_DIR)/CMakeCache.txt),,-DCMAKE_TOOLCHAIN_FILE=cmake/dos-toolchain.cmake)
 
-.PHONY: all host dos check-build test demo bench fuzz clean dist install uninstall
+.PHONY: all host dos check-build test demo bench fuzz clean dist web web-bench install uninstall
 
 all: host dos
 
@@ -57,9 +59,11 @@ test:
 	@start=$$(date +%s); tools/ensure-deps test && echo "== packages: ready in $$(( $$(date +%s) - start )) s"
 	@start=$$(date +%s); $(MAKE) --no-print-directory all check-build && \
 		echo "== build of the release and sanitizer flavours: done in $$(( $$(date +%s) - start )) s"
+	@start=$$(date +%s); $(MAKE) --no-print-directory web && \
+		echo "== the web page: built in $$(( $$(date +%s) - start )) s"
 	@python3 tools/run-tests $(JOBS) \
 		"tests of the release programs, host and dos:$(HOST_DIR)" \
-		"unit, host end-to-end and fuzz tests under the sanitizers:$(CHECK_DIR):^(dosbox|dosboxx|dist)[.]"
+		"unit, host end-to-end and fuzz tests under the sanitizers:$(CHECK_DIR):^(dosbox|dosboxx|dist|web)[.]"
 
 demo:
 	@tools/ensure-deps demo
@@ -84,6 +88,15 @@ fuzz:
 dist: all
 	@tools/ensure-deps dist
 	@python3 tools/dist $(HOST_DIR) $(DOS_DIR) dist
+
+# The web page beside the DOS distribution, which it offers for download.
+web: dist
+	@tools/ensure-deps web
+	@python3 tools/web $(DOS_DIR) dist
+
+web-bench: web
+	@tools/ensure-deps test
+	@python3 tools/bench_web.py
 
 # Installing builds nothing and writes nothing in build/ (it may run as root
 # after a build as someone else): without the programs it says to run make.
