@@ -200,16 +200,18 @@ size_t SourceBytesWritten(const char* data, size_t count, size_t written, bool s
 }
 
 // Whether data[0..count) is its own Linux text, plain ASCII, as the programs'
-// text mostly is. Eight bytes a step; the last step takes the last eight
-// bytes, some of them again.
+// text mostly is. Eight bytes a step, the first and the last eight taken
+// first (they may overlap): a line of results with its offset is rarely
+// longer than sixteen bytes, and then that is the whole test.
 inline bool IsPlainText(const char* data, size_t count) {
     uint64_t bytes = 0;
     if (count < 8) {
         for (size_t i = 0; i < count; ++i) bytes |= static_cast<uint8_t>(data[i]);
         return (bytes & 0x80) == 0;
     }
-    bytes = EightBytes(data + count - 8);
-    for (size_t i = 0; i + 8 < count; i += 8) bytes |= EightBytes(data + i);
+    const char* const lastEight = data + count - 8;
+    bytes = EightBytes(data) | EightBytes(lastEight);
+    for (const char* from = data + 8; from < lastEight; from += 8) bytes |= EightBytes(from);
     return (bytes & HighBits) == 0;
 }
 
