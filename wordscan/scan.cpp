@@ -28,23 +28,6 @@ WordSearch NewSearch(int16_t minimumLength, int16_t maximumLength, bool scandina
     return search;
 }
 
-void WriteResultLine(const Str255& word, int32_t terminatorAddress, bool showOffsets) {
-    if (showOffsets) {
-        // "$", the five low hexadecimal digits of the byte before the word
-        // and ": ". Shifted by two digits, the five land in places 1 to 5 of
-        // the text; the places around them are overwritten.
-        uint32_t before = static_cast<uint32_t>(terminatorAddress - word.length - 1);
-        Str255 prefix = HexText(static_cast<int32_t>(before << 8));
-        prefix.chars[0] = '$';
-        prefix.chars[6] = ':';
-        prefix.chars[7] = ' ';
-        Write(Output, prefix);
-        // Whoever reads the results as they come sees each offset at once.
-        Flush(Output);
-    }
-    WriteLine(Output, word);
-}
-
 // The four hexadecimal digits of a 16-bit half, most significant first: a
 // 16-bit machine shifts a half in one register, and written out in full the
 // digits cost no loop.
@@ -53,6 +36,26 @@ void WriteHalfDigits(uint16_t half, char* into) {
     into[2] = HexDigits[(half >> 4) & 0xF];
     into[1] = HexDigits[(half >> 8) & 0xF];
     into[0] = HexDigits[half >> 12];
+}
+
+void WriteResultLine(const Str255& word, int32_t terminatorAddress, bool showOffsets) {
+    if (showOffsets) {
+        // "$", the five low hexadecimal digits of the byte before the word
+        // and ": ": the fifth digit from the high half, the other four from
+        // the low one, with no digits made only to be dropped.
+        uint32_t before = static_cast<uint32_t>(terminatorAddress - word.length - 1);
+        Str255 prefix;
+        prefix.length = OffsetWidth;
+        prefix.chars[0] = '$';
+        prefix.chars[1] = HexDigits[(before >> 16) & 0xF];
+        WriteHalfDigits(static_cast<uint16_t>(before), prefix.chars + 2);
+        prefix.chars[6] = ':';
+        prefix.chars[7] = ' ';
+        Write(Output, prefix);
+        // Whoever reads the results as they come sees each offset at once.
+        Flush(Output);
+    }
+    WriteLine(Output, word);
 }
 
 }  // namespace
