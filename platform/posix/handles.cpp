@@ -43,13 +43,17 @@ bool IsNullDevice(const struct stat& status) {
 // the system takes no more. A full disk is then its own error, ENOSPC (101),
 // after the bytes that fitted, as MS-DOS's short count would be. In the Linux
 // face a reader that has gone ends the run as SIGPIPE would have, had it not
-// been held off.
-[[gnu::noinline]] void WriteRest(DosRegisters& regs, const char* data, ssize_t written) {
+// been held off. (The registers come and go as a copy, here and in
+// WriteTranslated: those of the usual write then never leave the processor's.)
+[[gnu::noinline]] DosRegisters WriteRest(DosRegisters regs, const char* data, ssize_t written) {
     size_t left = regs.CX;
     for (;;) {
         if (written < 0) {
             if (errno == EPIPE && LinuxFace) DieBySignal(SIGPIPE);
-            if (errno != EINTR) return SetCarry(regs, DosWriteError(regs.BX, errno));
+            if (errno != EINTR) {
+                SetCarry(regs, DosWriteError(regs.BX, errno));
+                return regs;
+            }
         } else {
             if (written == 0) break;
             data += written;
@@ -59,6 +63,7 @@ bool IsNullDevice(const struct stat& status) {
         written = write(regs.BX, data, left);
     }
     regs.AX = static_cast<uint16_t>(regs.CX - left);
+    return regs;
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -219,7 +224,7 @@ inline bool IsPlainText(const char* data, size_t count) {
 [[gnu::always_inline]] inline void WritePlain(DosRegisters& regs, const char* data) {
     ssize_t written = write(regs.BX, data, regs.CX);
     if (written == regs.CX) regs.AX = regs.CX;
-    else WriteRest(regs, data, written);
+    else regs = WriteRest(regs, data, written);
 }
 
 // Writes text[0..length) whole, as far as the system takes it; gives how many
@@ -244,7 +249,7 @@ size_t WriteWhole(DosRegisters& regs, int handle, const char* text, size_t lengt
 
 // The Linux text of a write that needs translating, or that goes to another
 // descriptor than standard output.
-[[gnu::noinline]] void WriteTranslated(DosRegisters& regs, const char* data) {
+void TranslateAndWrite(DosRegisters& regs, const char* data) {
     int handle = regs.BX;
     // Standard output and the messages reach the user on two streams: what
     // standard output holds goes out before anything else is written, so
@@ -277,12 +282,17 @@ size_t WriteWhole(DosRegisters& regs, int handle, const char* text, size_t lengt
     regs.AX = static_cast<uint16_t>(taken > before ? taken - before : 0);
 }
 
+[[gnu::noinline]] DosRegisters WriteTranslated(DosRegisters regs, const char* data) {
+    TranslateAndWrite(regs, data);
+    return regs;
+}
+
 // The usual write of the Linux face, plain text to standard output taken
 // whole at once, is kept short: with offsets ZEMBRIX makes one a line.
 inline void WriteLinuxText(DosRegisters& regs, const char* data) {
     if (regs.BX == STDOUT_FILENO && !SystemTextOn[STDOUT_FILENO] && IsPlainText(data, regs.CX))
         return WritePlain(regs, data);
-    WriteTranslated(regs, data);
+    regs = WriteTranslated(regs, data);
 }
 
 // What a write of system text held back and nothing came to complete.

@@ -58,12 +58,14 @@ inline uint32_t TakeWord(const WordSearch& search, Str255& word, uint32_t addres
     // The byte at past + i: i counts up to 0, so that one register is both
     // the index and the count.
     intptr_t i = static_cast<intptr_t>(address) - static_cast<intptr_t>(past);
+    const intptr_t kept = search.kept;
+    const intptr_t minimum = search.minimum;
     if (word.length != 0) {
         // A word the run before left open goes on; apart from the loop
         // below, which knows a new word's count, 1, in advance.
         i = TakeWordBody(search, word, past, i, word.length);
         if (i == 0) return static_cast<uint32_t>(past);
-        if (word.length >= search.minimum) return static_cast<uint32_t>(past + static_cast<uintptr_t>(i));
+        if (word.length >= minimum) return static_cast<uint32_t>(past + static_cast<uintptr_t>(i));
         if (++i == 0) {
             word.length = 0;
             return static_cast<uint32_t>(past);
@@ -80,14 +82,47 @@ inline uint32_t TakeWord(const WordSearch& search, Str255& word, uint32_t addres
             }
         }
         word.chars[0] = static_cast<char>(c);
-        if (++i == 0) {
-            word.length = 1;
-            return static_cast<uint32_t>(past);
+        if (i < 1 - kept) {
+            // The run goes on past the last kept place, as it mostly does:
+            // the places bound the body alone, and they are the same for
+            // every word, the loop's count too.
+            const uintptr_t stop = past + static_cast<uintptr_t>(i + kept);
+            char* const placesEnd = word.chars + kept;
+            intptr_t k = 1 - kept;  // below 0: at least two places are kept
+            for (;;) {
+                c = ReadLinearByte(stop + static_cast<uintptr_t>(k));
+                if (!(classes[c] & WordBodyChars)) break;
+                placesEnd[k] = static_cast<char>(c);
+                if (++k == 0) break;
+            }
+            const intptr_t n = kept + k;
+            i += n;
+            if (k == 0) {
+                // Every place is kept: the rest of a longer word goes to the
+                // place after them, each character over the one before.
+                while (i != 0 && (classes[c = ReadLinearByte(past + static_cast<uintptr_t>(i))] & WordBodyChars)) {
+                    word.chars[kept] = static_cast<char>(c);
+                    ++i;
+                }
+                if (i == 0) {
+                    word.length = static_cast<uint8_t>(kept);
+                    return static_cast<uint32_t>(past);
+                }
+            }
+            if (n >= minimum) {
+                word.length = static_cast<uint8_t>(n);
+                return static_cast<uint32_t>(past + static_cast<uintptr_t>(i));
+            }
+        } else {
+            if (++i == 0) {
+                word.length = 1;
+                return static_cast<uint32_t>(past);
+            }
+            i = TakeWordBody(search, word, past, i, 1);
+            if (i == 0) return static_cast<uint32_t>(past);
+            if (word.length >= minimum) return static_cast<uint32_t>(past + static_cast<uintptr_t>(i));
         }
-        i = TakeWordBody(search, word, past, i, 1);
-        if (i == 0) return static_cast<uint32_t>(past);
-        // The byte at past + i ends the word.
-        if (word.length >= search.minimum) return static_cast<uint32_t>(past + static_cast<uintptr_t>(i));
+        // The byte at past + i ends a word too short to list.
         if (++i == 0) {  // outside both classes, it cannot start the next word
             word.length = 0;
             return static_cast<uint32_t>(past);
