@@ -38,32 +38,39 @@ bool IsNullDevice(const struct stat& status) {
     return S_ISCHR(status.st_mode) && major(status.st_rdev) == 1 && minor(status.st_rdev) == 3;
 }
 
+// What a write gives back: AX, and the carry flag when it failed. The slow
+// paths of a write take the registers they need as values and give this back,
+// so that the registers of the usual write never leave the processor's.
+struct WriteResult {
+    uint16_t AX, Flags;
+};
+
+void TakeResult(DosRegisters& regs, WriteResult result) {
+    regs.AX = result.AX;
+    regs.Flags |= result.Flags;
+}
+
 // A write Linux takes only in part (a signal, a pipe or socket that took what
 // it had room for) goes on with the rest; the count comes back short only when
 // the system takes no more. A full disk is then its own error, ENOSPC (101),
 // after the bytes that fitted, as MS-DOS's short count would be. In the Linux
 // face a reader that has gone ends the run as SIGPIPE would have, had it not
-// been held off. (The registers come and go as a copy, here and in
-// WriteTranslated: those of the usual write then never leave the processor's.)
-[[gnu::noinline]] DosRegisters WriteRest(DosRegisters regs, const char* data, ssize_t written) {
-    size_t left = regs.CX;
+// been held off.
+[[gnu::noinline]] WriteResult WriteRest(uint16_t handle, const char* data, uint16_t count, ssize_t written) {
+    size_t left = count;
     for (;;) {
         if (written < 0) {
             if (errno == EPIPE && LinuxFace) DieBySignal(SIGPIPE);
-            if (errno != EINTR) {
-                SetCarry(regs, DosWriteError(regs.BX, errno));
-                return regs;
-            }
+            if (errno != EINTR) return WriteResult{DosWriteError(handle, errno), CarryFlag};
         } else {
             if (written == 0) break;
             data += written;
             left -= static_cast<size_t>(written);
             if (left == 0) break;
         }
-        written = write(regs.BX, data, left);
+        written = write(handle, data, left);
     }
-    regs.AX = static_cast<uint16_t>(regs.CX - left);
-    return regs;
+    return WriteResult{static_cast<uint16_t>(count - left), 0};
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -224,7 +231,7 @@ inline bool IsPlainText(const char* data, size_t count) {
 [[gnu::always_inline]] inline void WritePlain(DosRegisters& regs, const char* data) {
     ssize_t written = write(regs.BX, data, regs.CX);
     if (written == regs.CX) regs.AX = regs.CX;
-    else regs = WriteRest(regs, data, written);
+    else TakeResult(regs, WriteRest(regs.BX, data, regs.CX, written));
 }
 
 // Writes text[0..length) whole, as far as the system takes it; gives how many
@@ -282,17 +289,14 @@ void TranslateAndWrite(DosRegisters& regs, const char* data) {
     regs.AX = static_cast<uint16_t>(taken > before ? taken - before : 0);
 }
 
-[[gnu::noinline]] DosRegisters WriteTranslated(DosRegisters regs, const char* data) {
-    TranslateAndWrite(regs, data);
-    return regs;
-}
-
-// The usual write of the Linux face, plain text to standard output taken
-// whole at once, is kept short: with offsets ZEMBRIX makes one a line.
-inline void WriteLinuxText(DosRegisters& regs, const char* data) {
-    if (regs.BX == STDOUT_FILENO && !SystemTextOn[STDOUT_FILENO] && IsPlainText(data, regs.CX))
-        return WritePlain(regs, data);
-    regs = WriteTranslated(regs, data);
+// Any write but the usual one of the Linux face.
+[[gnu::noinline]] WriteResult WriteOtherwise(uint16_t handle, uint16_t count, const char* data) {
+    DosRegisters regs = ZeroRegisters();
+    regs.BX = handle;
+    regs.CX = count;
+    if (!LinuxFace) WritePlain(regs, data);
+    else TranslateAndWrite(regs, data);
+    return WriteResult{regs.AX, regs.Flags};
 }
 
 // What a write of system text held back and nothing came to complete.
@@ -355,8 +359,12 @@ void CreateFile(DosRegisters& regs, const char* name) {
 
 void CloseHandle(DosRegisters& regs) { close(regs.BX); }
 
+// The usual write of the Linux face, plain text to standard output taken
+// whole at once, is kept short, so that the run time's writes take it in
+// line: with offsets ZEMBRIX makes one a line.
 void WriteHandle(DosRegisters& regs, const void* buffer) {
     const char* data = static_cast<const char*>(buffer);
-    if (LinuxFace) return WriteLinuxText(regs, data);
-    WritePlain(regs, data);
+    if (LinuxFace && regs.BX == STDOUT_FILENO && !SystemTextOn[STDOUT_FILENO] && IsPlainText(data, regs.CX))
+        return WritePlain(regs, data);
+    TakeResult(regs, WriteOtherwise(regs.BX, regs.CX, data));
 }
