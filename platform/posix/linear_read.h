@@ -40,8 +40,9 @@ uint8_t ReadLinearByte(uintptr_t address);
     n += span + k;
     i += span + k;
     if (k == 0) {
-        // Every place is kept: the rest of a longer word goes to the place
-        // after them, each character over the one before.
+        // Every place is kept, or the run has ended (i is 0): the rest of a
+        // longer word goes to the place after them, each character over the
+        // one before.
         while (i != 0 && (classes[c = ReadLinearByte(past + static_cast<uintptr_t>(i))] & WordBodyChars)) {
             word.chars[n] = static_cast<char>(c);
             ++i;
