@@ -10,4 +10,5 @@ extern bool LinuxFace;
 // LF is the tail of CR LF: one addition rather than a choice, in a run time
 // that ends a line of results in a few instructions.
 inline uint16_t TextLineEndLength() { return static_cast<uint16_t>(2 - LinuxFace); }
-inline const char* TextLineEnd() { return "\r\n" + LinuxFace; }
+inline constexpr char CrLf[] = "\r\n";
+inline const char* TextLineEnd() { return CrLf + LinuxFace; }
