@@ -45,9 +45,9 @@ void Check(uint16_t error, const char* file, int line) {
     if (error != 0) RunError(error, file, line);
 }
 
-// Copies in whole runs: when the text fills the buffer, the part that fits,
-// then the write of the full buffer, and so on; then the rest.
-void Put(TextFile& stream, const char* chars, uint16_t count, const char* file, int line) {
+// Copies in whole runs (the statements' slow path, kept out of line): when the
+// text fills the buffer, the part that fits, its write, and so on; the rest.
+[[gnu::noinline]] void Put(TextFile& stream, const char* chars, uint16_t count, const char* file, int line) {
     uint16_t used = stream.used;
     while (count >= stream.room - used) {
         uint16_t run = static_cast<uint16_t>(stream.room - used);

@@ -10,8 +10,8 @@ namespace {
 // ä å Ä Å ö Ö in code page 437: letters of Finnish and Swedish words.
 constexpr uint8_t ScandinavianChars[6] = {0x84, 0x86, 0x8E, 0x8F, 0x94, 0x99};
 
-// "$", five digits and ": ": what an offset adds in front of a word.
-constexpr int OffsetWidth = 8;
+constexpr int OffsetWidth = 8;  // "$", five digits and ": ": what an offset adds in front of a word
+void WriteOffsetDigits(uint32_t address, char* into);
 
 WordSearch NewSearch(const ScanRequest& request) {
     WordSearch search;
@@ -34,13 +34,13 @@ WordSearch NewSearch(const ScanRequest& request) {
 void WriteResultLine(const Str255& word, int32_t terminatorAddress, bool showOffsets) {
     if (showOffsets) {
         // "$", the five low hexadecimal digits of the byte before the word
-        // and ": ". Shifted by two digits, the five land in places 1 to 5 of
-        // the text; the places around them are overwritten.
+        // and ": ", with no digits made only to be dropped. (The statements
+        // keep their lines: the report of a write that failed names them.)
         uint32_t before = static_cast<uint32_t>(terminatorAddress - word.length - 1);
-        Str255 prefix = HexText(static_cast<int32_t>(before << 8));
+        Str255 prefix;
+        prefix.length = OffsetWidth;
         prefix.chars[0] = '$';
-        prefix.chars[6] = ':';
-        prefix.chars[7] = ' ';
+        WriteOffsetDigits(before, prefix.chars + 1);
         Write(Output, prefix);
         // Whoever reads the results as they come sees each offset at once.
         Flush(Output);
@@ -56,6 +56,15 @@ void WriteHalfDigits(uint16_t half, char* into) {
     into[2] = HexDigits[(half >> 4) & 0xF];
     into[1] = HexDigits[(half >> 8) & 0xF];
     into[0] = HexDigits[half >> 12];
+}
+
+// The five low hexadecimal digits of a linear address and ": ": the fifth
+// digit from the high half, the other four from the low one.
+void WriteOffsetDigits(uint32_t address, char* into) {
+    into[0] = HexDigits[(address >> 16) & 0xF];
+    WriteHalfDigits(static_cast<uint16_t>(address), into + 1);
+    into[5] = ':';
+    into[6] = ' ';
 }
 
 }  // namespace

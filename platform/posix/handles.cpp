@@ -38,27 +38,39 @@ bool IsNullDevice(const struct stat& status) {
     return S_ISCHR(status.st_mode) && major(status.st_rdev) == 1 && minor(status.st_rdev) == 3;
 }
 
+// What a write gives back: AX, and the carry flag when it failed. The slow
+// paths of a write take the registers they need as values and give this back,
+// so that the registers of the usual write never leave the processor's.
+struct WriteResult {
+    uint16_t AX, Flags;
+};
+
+void TakeResult(DosRegisters& regs, WriteResult result) {
+    regs.AX = result.AX;
+    regs.Flags |= result.Flags;
+}
+
 // A write Linux takes only in part (a signal, a pipe or socket that took what
 // it had room for) goes on with the rest; the count comes back short only when
 // the system takes no more. A full disk is then its own error, ENOSPC (101),
 // after the bytes that fitted, as MS-DOS's short count would be. In the Linux
 // face a reader that has gone ends the run as SIGPIPE would have, had it not
 // been held off.
-[[gnu::noinline]] void WriteRest(DosRegisters& regs, const char* data, ssize_t written) {
-    size_t left = regs.CX;
+[[gnu::noinline]] WriteResult WriteRest(uint16_t handle, const char* data, uint16_t count, ssize_t written) {
+    size_t left = count;
     for (;;) {
         if (written < 0) {
             if (errno == EPIPE && LinuxFace) DieBySignal(SIGPIPE);
-            if (errno != EINTR) return SetCarry(regs, DosWriteError(regs.BX, errno));
+            if (errno != EINTR) return WriteResult{DosWriteError(handle, errno), CarryFlag};
         } else {
             if (written == 0) break;
             data += written;
             left -= static_cast<size_t>(written);
             if (left == 0) break;
         }
-        written = write(regs.BX, data, left);
+        written = write(handle, data, left);
     }
-    regs.AX = static_cast<uint16_t>(regs.CX - left);
+    return WriteResult{static_cast<uint16_t>(count - left), 0};
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -200,16 +212,18 @@ size_t SourceBytesWritten(const char* data, size_t count, size_t written, bool s
 }
 
 // Whether data[0..count) is its own Linux text, plain ASCII, as the programs'
-// text mostly is. Eight bytes a step; the last step takes the last eight
-// bytes, some of them again.
+// text mostly is. Eight bytes a step, the first and the last eight taken
+// first (they may overlap): a line of results with its offset is rarely
+// longer than sixteen bytes, and then that is the whole test.
 inline bool IsPlainText(const char* data, size_t count) {
     uint64_t bytes = 0;
     if (count < 8) {
         for (size_t i = 0; i < count; ++i) bytes |= static_cast<uint8_t>(data[i]);
         return (bytes & 0x80) == 0;
     }
-    bytes = EightBytes(data + count - 8);
-    for (size_t i = 0; i + 8 < count; i += 8) bytes |= EightBytes(data + i);
+    const char* const lastEight = data + count - 8;
+    bytes = EightBytes(data) | EightBytes(lastEight);
+    for (const char* from = data + 8; from < lastEight; from += 8) bytes |= EightBytes(from);
     return (bytes & HighBits) == 0;
 }
 
@@ -217,7 +231,7 @@ inline bool IsPlainText(const char* data, size_t count) {
 [[gnu::always_inline]] inline void WritePlain(DosRegisters& regs, const char* data) {
     ssize_t written = write(regs.BX, data, regs.CX);
     if (written == regs.CX) regs.AX = regs.CX;
-    else WriteRest(regs, data, written);
+    else TakeResult(regs, WriteRest(regs.BX, data, regs.CX, written));
 }
 
 // Writes text[0..length) whole, as far as the system takes it; gives how many
@@ -242,7 +256,7 @@ size_t WriteWhole(DosRegisters& regs, int handle, const char* text, size_t lengt
 
 // The Linux text of a write that needs translating, or that goes to another
 // descriptor than standard output.
-[[gnu::noinline]] void WriteTranslated(DosRegisters& regs, const char* data) {
+void TranslateAndWrite(DosRegisters& regs, const char* data) {
     int handle = regs.BX;
     // Standard output and the messages reach the user on two streams: what
     // standard output holds goes out before anything else is written, so
@@ -275,12 +289,14 @@ size_t WriteWhole(DosRegisters& regs, int handle, const char* text, size_t lengt
     regs.AX = static_cast<uint16_t>(taken > before ? taken - before : 0);
 }
 
-// The usual write of the Linux face, plain text to standard output taken
-// whole at once, is kept short: with offsets ZEMBRIX makes one a line.
-inline void WriteLinuxText(DosRegisters& regs, const char* data) {
-    if (regs.BX == STDOUT_FILENO && !SystemTextOn[STDOUT_FILENO] && IsPlainText(data, regs.CX))
-        return WritePlain(regs, data);
-    WriteTranslated(regs, data);
+// Any write but the usual one of the Linux face.
+[[gnu::noinline]] WriteResult WriteOtherwise(uint16_t handle, uint16_t count, const char* data) {
+    DosRegisters regs = ZeroRegisters();
+    regs.BX = handle;
+    regs.CX = count;
+    if (!LinuxFace) WritePlain(regs, data);
+    else TranslateAndWrite(regs, data);
+    return WriteResult{regs.AX, regs.Flags};
 }
 
 // What a write of system text held back and nothing came to complete.
@@ -343,8 +359,12 @@ void CreateFile(DosRegisters& regs, const char* name) {
 
 void CloseHandle(DosRegisters& regs) { close(regs.BX); }
 
+// The usual write of the Linux face, plain text to standard output taken
+// whole at once, is kept short, so that the run time's writes take it in
+// line: with offsets ZEMBRIX makes one a line.
 void WriteHandle(DosRegisters& regs, const void* buffer) {
     const char* data = static_cast<const char*>(buffer);
-    if (LinuxFace) return WriteLinuxText(regs, data);
-    WritePlain(regs, data);
+    if (LinuxFace && regs.BX == STDOUT_FILENO && !SystemTextOn[STDOUT_FILENO] && IsPlainText(data, regs.CX))
+        return WritePlain(regs, data);
+    TakeResult(regs, WriteOtherwise(regs.BX, regs.CX, data));
 }

@@ -7,5 +7,8 @@
 
 extern bool LinuxFace;
 
-inline uint16_t TextLineEndLength() { return LinuxFace ? 1 : 2; }
-inline const char* TextLineEnd() { return LinuxFace ? "\n" : "\r\n"; }
+// LF is the tail of CR LF: one addition rather than a choice, in a run time
+// that ends a line of results in a few instructions.
+inline uint16_t TextLineEndLength() { return static_cast<uint16_t>(2 - LinuxFace); }
+inline constexpr char CrLf[] = "\r\n";
+inline const char* TextLineEnd() { return CrLf + LinuxFace; }
