@@ -1,7 +1,7 @@
 """The texts that count the suite's programs or list them say what
 programs.list says: the banner every program writes (its affiliation line,
 which the other tests hold each program's output to), README.md, the DOS
-texts and the manual pages. A program added to programs.list, or taken out,
+texts, the manual pages, HACKING.md and the web page. A program added to programs.list, or taken out,
 fails here until each of them says so."""
 
 import re
@@ -29,7 +29,8 @@ DOS_README = ROOT / "doc" / "README.TXT"
 def texts():
     """(name, text) of every text that may count the programs."""
     yield "the banner's affiliation line", AFFILIATION.decode("cp437")
-    for path in [README, *sorted((ROOT / "doc").glob("*.TXT")), *sorted((ROOT / "man").glob("*.1"))]:
+    for path in [README, ROOT / "HACKING.md", ROOT / "web" / "index.html", *sorted((ROOT / "doc").glob("*.TXT")),
+                 *sorted((ROOT / "man").glob("*.1"))]:
         yield str(path.relative_to(ROOT)), path.read_text(encoding="utf-8")
 
 

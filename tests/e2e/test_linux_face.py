@@ -151,6 +151,9 @@ class LinuxFace(unittest.TestCase):
                 self.assertEqual(asked.stdout, bare.stdout + bare.stderr)
                 entry = ENTRIES[program]
                 self.assertEqual(asked.stdout, linux_text(entry.help_out + entry.help_console))
+                # The help the DOS programs show fits an MS-DOS PC's screen of 25
+                # rows with the prompt under it.
+                self.assertLessEqual((entry.help_out + entry.help_console).count(b"\r\n"), 24)
                 version = self.run_program(program, "--version")
                 self.assertEqual(version.returncode, 0)
                 self.assertEqual(version.stdout.decode(), f"{program} {entry.version}\n")
