@@ -1,7 +1,7 @@
-// The run time of the programs: text streams with the platform's line ends
-// (line_end.h: CR LF on MS-DOS and in the Linux build's DOS face, LF in its
-// Linux face), write-through to character devices, a 128-byte buffer for
-// files, and the output check that follows every output statement.
+// The run time of the programs: text streams with the platform's line end
+// (its line_end.h; CR LF on MS-DOS), write-through to character devices, a
+// 128-byte buffer for files, and the output check that follows every output
+// statement.
 //
 // A stream hands its bytes to the system when its buffer is full, at the end of
 // every statement when it reaches a device, and when it is flushed or closed.

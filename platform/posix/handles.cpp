@@ -38,30 +38,32 @@ bool IsNullDevice(const struct stat& status) {
     return S_ISCHR(status.st_mode) && major(status.st_rdev) == 1 && minor(status.st_rdev) == 3;
 }
 
-// What a write gives back: AX, and the carry flag when it failed. The slow
-// paths of a write take the registers they need as values and give this back,
-// so that the registers of the usual write never leave the processor's.
-struct WriteResult {
-    uint16_t AX, Flags;
+// What a write came to: the bytes the system took, and 0 or the MS-DOS error
+// that stopped it. The slow paths of a write take the registers they need as
+// values and give this back, so that the registers of the usual write never
+// leave the processor's.
+struct Written {
+    size_t count;
+    uint16_t error;
 };
 
-void TakeResult(DosRegisters& regs, WriteResult result) {
-    regs.AX = result.AX;
-    regs.Flags |= result.Flags;
+void TakeResult(DosRegisters& regs, Written written) {
+    if (written.error != 0) SetCarry(regs, written.error);
+    else regs.AX = static_cast<uint16_t>(written.count);
 }
 
 // A write Linux takes only in part (a signal, a pipe or socket that took what
-// it had room for) goes on with the rest; the count comes back short only when
-// the system takes no more. A full disk is then its own error, ENOSPC (101),
-// after the bytes that fitted, as MS-DOS's short count would be. In the Linux
-// face a reader that has gone ends the run as SIGPIPE would have, had it not
-// been held off.
-[[gnu::noinline]] WriteResult WriteRest(uint16_t handle, const char* data, uint16_t count, ssize_t written) {
+// it had room for) goes on with the rest, after the first write() gave
+// `written`; the count comes back short only when the system takes no more. A
+// full disk is then its own error, ENOSPC (101), after the bytes that fitted,
+// as MS-DOS's short count would be. In the Linux face a reader that has gone
+// ends the run as SIGPIPE would have, had it not been held off.
+[[gnu::noinline]] Written WriteRest(int handle, const char* data, size_t count, ssize_t written) {
     size_t left = count;
     for (;;) {
         if (written < 0) {
             if (errno == EPIPE && LinuxFace) DieBySignal(SIGPIPE);
-            if (errno != EINTR) return WriteResult{DosWriteError(handle, errno), CarryFlag};
+            if (errno != EINTR) return Written{count - left, DosWriteError(static_cast<uint16_t>(handle), errno)};
         } else {
             if (written == 0) break;
             data += written;
@@ -70,7 +72,7 @@ void TakeResult(DosRegisters& regs, WriteResult result) {
         }
         written = write(handle, data, left);
     }
-    return WriteResult{static_cast<uint16_t>(count - left), 0};
+    return Written{count - left, 0};
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -234,26 +236,6 @@ inline bool IsPlainText(const char* data, size_t count) {
     else TakeResult(regs, WriteRest(regs.BX, data, regs.CX, written));
 }
 
-// Writes text[0..length) whole, as far as the system takes it; gives how many
-// bytes it took. A reader that has gone ends the run as SIGPIPE would have; a
-// failure is the write's error, with the carry set.
-size_t WriteWhole(DosRegisters& regs, int handle, const char* text, size_t length) {
-    size_t left = length;
-    while (left > 0) {
-        ssize_t written = write(handle, text, left);
-        if (written < 0 && errno == EINTR) continue;
-        if (written < 0 && errno == EPIPE) DieBySignal(SIGPIPE);  // as if SIGPIPE had not been held off
-        if (written < 0) {
-            SetCarry(regs, DosWriteError(handle, errno));
-            return 0;
-        }
-        if (written == 0) break;
-        text += written;
-        left -= static_cast<size_t>(written);
-    }
-    return length - left;
-}
-
 // The Linux text of a write that needs translating, or that goes to another
 // descriptor than standard output.
 void TranslateAndWrite(DosRegisters& regs, const char* data) {
@@ -278,25 +260,28 @@ void TranslateAndWrite(DosRegisters& regs, const char* data) {
         heldTail.count = 0;
     }
     size_t length = TranslateToLinuxText(data, count, system, heldTail);
-    size_t written = WriteWhole(regs, handle, LinuxText, length);
-    if (regs.Flags & CarryFlag) return;
-    if (written == length) {
+    // (A write that only completes what was held back may have no text yet.)
+    Written written = length == 0 ? Written{0, 0}
+                                  : WriteRest(handle, LinuxText, length, write(handle, LinuxText, length));
+    if (written.error != 0) return SetCarry(regs, written.error);
+    if (written.count == length) {
         regs.AX = regs.CX;
         return;
     }
     heldTail.count = 0;
-    size_t taken = SourceBytesWritten(data, count, written, system);
+    size_t taken = SourceBytesWritten(data, count, written.count, system);
     regs.AX = static_cast<uint16_t>(taken > before ? taken - before : 0);
 }
 
 // Any write but the usual one of the Linux face.
-[[gnu::noinline]] WriteResult WriteOtherwise(uint16_t handle, uint16_t count, const char* data) {
+[[gnu::noinline]] Written WriteOtherwise(uint16_t handle, uint16_t count, const char* data) {
     DosRegisters regs = ZeroRegisters();
     regs.BX = handle;
     regs.CX = count;
     if (!LinuxFace) WritePlain(regs, data);
     else TranslateAndWrite(regs, data);
-    return WriteResult{regs.AX, regs.Flags};
+    if (regs.Flags & CarryFlag) return Written{0, regs.AX};
+    return Written{regs.AX, 0};
 }
 
 // What a write of system text held back and nothing came to complete.

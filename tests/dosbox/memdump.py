@@ -2,7 +2,7 @@
 against what memory really held, and for benchmark images of a real DOS machine.
 
 case_files() -> c_drive_files entries that put MEMDUMP.COM, assembled from
-    memdump.S, on C:\\BIN; build_memdump() -> its bytes.
+    memdump.S, on C:\\BIN.
 dump_case(name) -> a DosCase whose stdout is the 1 MiB (00000 to FFFFF).
 dump_dosbox_memory(**run_arguments) -> the 1 MiB of one fresh DOSBox 0.74.
 """
@@ -14,10 +14,6 @@ from dosmachine import DOSBOX, DosCase, MachineError, bin_files, run
 HERE = Path(__file__).resolve().parent
 SOURCE = HERE / "memdump.S"
 MEGABYTE = 1 << 20
-
-
-def build_memdump() -> bytes:
-    return case_files()["BIN/MEMDUMP.COM"]
 
 
 def case_files() -> dict:

@@ -13,11 +13,8 @@ log) stops the run there and then and is never tried again."""
 
 import base64
 import datetime
-import fcntl
 import json
-import os
 import re
-import threading
 from pathlib import Path
 
 from .batch import DOS_PATH, Shell, case_lines, check_cases, collect_all, dos_text, stopped_at
@@ -26,6 +23,7 @@ from .drive import c_drive, own_part
 from .errors import MachineDead, MachineError, MachineFault, MachineHang
 from .host import launch, need, scratch
 from .programs import CLEARSCR_SOURCE, SCRDUMP_SOURCE, WRITETO_SOURCE, assembled
+from npm_pinned import ensure_installed
 
 HERE = Path(__file__).resolve().parent
 RUNNER = HERE / 'dosboxx_run.js'
@@ -46,7 +44,6 @@ BASE_ENV = {
 TIMEOUT, STALL, ATTEMPTS, CYCLES = 90, 20, 3, 20000
 HELPERS = {'BIN/SCRDUMP.COM': SCRDUMP_SOURCE, 'HARNESS/WRITETO.COM': WRITETO_SOURCE,
            'HARNESS/CLEARSCR.COM': CLEARSCR_SOURCE}
-_INSTALL_LOCK = threading.Lock()
 
 _CONF = """\
 [dosbox]
@@ -71,38 +68,16 @@ def _pinned_version():
 
 def ensure_emulators(install_dir=INSTALL_DIR):
     """The dist folder of the pinned package, installed by npm ci the first time."""
-    install_dir = Path(install_dir)
-    dist = install_dir / 'node_modules' / PACKAGE / 'dist'
-    wanted = {name: (HERE / name).read_bytes() for name in ('package.json', 'package-lock.json')}
+    dist = Path(install_dir) / 'node_modules' / PACKAGE / 'dist'
 
-    def current():
+    def installed():
         try:
-            installed = json.loads((dist.parent / 'package.json').read_text())['version']
+            version = json.loads((dist.parent / 'package.json').read_text())['version']
         except (OSError, ValueError, KeyError):
             return False
-        return (installed == _pinned_version() and (dist / 'wdosbox-x.wasm').is_file()
-                and all((install_dir / n).is_file() and (install_dir / n).read_bytes() == b
-                        for n, b in wanted.items()))
+        return version == _pinned_version() and (dist / 'wdosbox-x.wasm').is_file()
 
-    with _INSTALL_LOCK:
-        if current():
-            return dist
-        install_dir.mkdir(parents=True, exist_ok=True)
-        # Other test processes may install at the same moment: one at a time.
-        with open(install_dir / '.install.lock', 'w') as lock:
-            fcntl.flock(lock, fcntl.LOCK_EX)
-            if current():
-                return dist
-            npm = need('npm', "to install the package emulators (tools/ensure-deps test installs Debian's "
-                              "nodejs and npm)")
-            for name, data in wanted.items():
-                (install_dir / name).write_bytes(data)
-            # npm's cache stays in the build folder too, not in the user's home.
-            env = dict(os.environ, npm_config_cache=str(install_dir / 'npm-cache'))
-            done = launch([npm, 'ci', '--no-audit', '--no-fund', '--loglevel=error'], 600, install_dir, env)
-            if done.returncode != 0 or not current():
-                raise MachineError(f'npm ci of {PACKAGE}@{_pinned_version()} in {install_dir} failed:\n'
-                                   f'{done.said()}')
+    ensure_installed(HERE, install_dir, installed, f'{PACKAGE}@{_pinned_version()}', MachineError)
     return dist
 
 

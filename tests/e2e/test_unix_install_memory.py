@@ -5,8 +5,6 @@ dump at its own address (FILE@ADDRESS), where an address the file does not
 cover is refused in both faces, never read as FFh, the help of each face
 saying what holds in it, and the demo showing ZEMBRIX's help."""
 
-import importlib.machinery
-import importlib.util
 import os
 import shutil
 import subprocess
@@ -21,6 +19,7 @@ from clock_shim import clock_env  # noqa: E402
 import dircmds_texts  # noqa: E402
 import zembrix_texts  # noqa: E402
 from suite_texts import HOST_DIR, ROOT  # noqa: E402
+from tool_scripts import load_tool  # noqa: E402
 from zembrix_texts import COVERS_NONE, HEADER, NOT_FOUND, cannot_read, covers  # noqa: E402
 
 TIMEOUT = 20
@@ -197,9 +196,7 @@ class HelpOfEachFace(unittest.TestCase):
                 self.assertNotIn(linux_lines(dos), shown)
 
     def test_the_demo_shows_zembrix_help_from_the_screen(self):
-        loader = importlib.machinery.SourceFileLoader("suite_demo", str(ROOT / "tools" / "demo.py"))
-        demo = importlib.util.module_from_spec(importlib.util.spec_from_loader("suite_demo", loader))
-        loader.exec_module(demo)
+        demo = load_tool("demo.py", "suite_demo")
         cases = {program.dos_name: demo.help_case(program) for program in demo.PROGRAMS}
         self.assertEqual((cases["ZEMBRIX"].stdout_to_file, cases["ZEMBRIX"].capture_screen), (False, True))
         self.assertEqual((cases["KALVORN"].stdout_to_file, cases["KALVORN"].capture_screen), (True, False))

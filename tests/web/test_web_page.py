@@ -5,8 +5,6 @@ dies; then what the visits saw is checked here. The site itself must be this
 build's and rebuild to the same bytes."""
 
 import datetime
-import importlib.machinery
-import importlib.util
 import re
 import sys
 import tempfile
@@ -23,6 +21,7 @@ import web_harness  # noqa: E402
 import zembrix_texts  # noqa: E402
 from suite_programs import PROGRAMS  # noqa: E402
 from suite_texts import DOS_DIR, ROOT  # noqa: E402
+from tool_scripts import load_tool  # noqa: E402
 
 SITE = web_harness.SITE
 SCREENSHOT = ROOT / "build" / "web-screenshot.png"
@@ -229,9 +228,7 @@ class WebSiteTest(unittest.TestCase):
         self.assertIn("GNU GENERAL PUBLIC LICENSE", (SITE / "emulator" / "LICENSE.txt").read_text())
 
     def test_a_file_not_the_pinned_one_stops_the_build(self):
-        loader = importlib.machinery.SourceFileLoader("suite_web", str(ROOT / "tools" / "web"))
-        web = importlib.util.module_from_spec(importlib.util.spec_from_loader(loader.name, loader))
-        loader.exec_module(web)
+        web = load_tool("web", "suite_web")
         with tempfile.TemporaryDirectory(prefix="web-hash-") as work:
             web.HASHES = Path(work) / "emulator.sha256"
             pinned = (ROOT / "web" / "emulator.sha256").read_text()

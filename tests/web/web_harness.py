@@ -19,15 +19,12 @@ kills the whole group, every child of the browser with it.
 """
 
 import contextlib
-import fcntl
 import json
-import os
 import select
 import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 from pathlib import Path
 
@@ -36,6 +33,7 @@ TESTS = HERE.parent
 ROOT = TESTS.parent
 sys.path.insert(0, str(TESTS))
 import bounded  # noqa: E402
+from npm_pinned import ensure_installed  # noqa: E402
 
 SITE = ROOT / "dist" / "web"
 SERVER = ROOT / "tools" / "serve-web"
@@ -43,7 +41,6 @@ DRIVER = HERE / "page_driver.js"
 INSTALL_DIR = ROOT / "build" / "web-test"
 CHROMIUM = "/usr/bin/chromium"
 READY_SECONDS = 30
-_INSTALL_LOCK = threading.Lock()
 
 # What the browser runs without: everything that would reach out of this
 # machine on its own, and the sandbox, which root may not have.
@@ -70,37 +67,12 @@ def _node():
 
 def ensure_puppeteer(install_dir=INSTALL_DIR):
     """The folder of the pinned puppeteer-core, installed by npm ci the first time."""
-    install_dir = Path(install_dir)
-    module = install_dir / "node_modules" / "puppeteer-core"
-    wanted = {name: (HERE / name).read_bytes() for name in ("package.json", "package-lock.json")}
-
-    def current():
-        return (module / "package.json").is_file() and all(
-            (install_dir / name).is_file() and (install_dir / name).read_bytes() == data
-            for name, data in wanted.items())
-
-    with _INSTALL_LOCK:
-        if current():
-            return module
-        install_dir.mkdir(parents=True, exist_ok=True)
-        with open(install_dir / ".install.lock", "w") as lock:
-            fcntl.flock(lock, fcntl.LOCK_EX)
-            if current():
-                return module
-            npm = shutil.which("npm")
-            if not npm:
-                raise WebHarnessError("npm is not installed (tools/ensure-deps test installs it)")
-            for name, data in wanted.items():
-                (install_dir / name).write_bytes(data)
-            # No browser of its own, and npm's cache in the build folder.
-            env = dict(os.environ, npm_config_cache=str(install_dir / "npm-cache"),
-                       PUPPETEER_SKIP_DOWNLOAD="1", PUPPETEER_SKIP_CHROME_DOWNLOAD="1",
-                       PUPPETEER_SKIP_CHROME_HEADLESS_SHELL_DOWNLOAD="1")
-            done = bounded.run([npm, "ci", "--no-audit", "--no-fund", "--loglevel=error"], timeout=600,
-                               cwd=install_dir, capture_output=True, env=env)
-            if done.returncode or not current():
-                raise WebHarnessError(f"npm ci of puppeteer-core in {install_dir} failed:\n"
-                                      f"{(done.stdout + done.stderr).decode(errors='replace')}")
+    module = Path(install_dir) / "node_modules" / "puppeteer-core"
+    # No browser of its own: the test drives Debian's.
+    no_browser = {"PUPPETEER_SKIP_DOWNLOAD": "1", "PUPPETEER_SKIP_CHROME_DOWNLOAD": "1",
+                  "PUPPETEER_SKIP_CHROME_HEADLESS_SHELL_DOWNLOAD": "1"}
+    ensure_installed(HERE, install_dir, (module / "package.json").is_file, "puppeteer-core", WebHarnessError,
+                     no_browser)
     return module
 
 
