@@ -32,6 +32,9 @@ class Shell:
     opening: Callable[[int, str], str]        # (case number, case name) -> the case's first line
     with_output: Callable[[str, str], str]    # (command, file) -> the line with its output on the file
     drives: tuple = ()                        # drives besides C: whose folder is reset before a case
+    # (command, file for its exit code) -> the command run by RUNCASE.COM,
+    # which writes the exit code itself, or None where the ladder must do
+    run_keeping_exit_code: Callable[[str, str], str] = None
 
 
 def dos_text(lines):
@@ -69,23 +72,42 @@ def case_lines(index, case, shell):
         if not key or '=' in key:
             raise MachineError(f'case {case.name!r}: bad variable name {key!r}')
         lines.append(f'set {batch_line(key, "a variable")}={batch_line(str(value), "a variable value")}')
-    lines.append(r'C:\HARNESS\ZERO.COM')
+    command = batch_line(case.command, 'a command')
+    by_runner = shell.run_keeping_exit_code and shell.run_keeping_exit_code(command, f'{stem}.RC')
+    if not by_runner:
+        lines.append(r'C:\HARNESS\ZERO.COM')
     if case.capture_screen:
         lines.append(shell.clear_screen)
-    command = batch_line(case.command, 'a command')
+    command = by_runner or command
     lines.append(shell.with_output(command, f'{stem}.OUT') if case.stdout_to_file else command)
     # The ladder and SET write nothing to the screen, so the dump still shows
     # what the command left there; SCRDUMP's own exit code comes too late to
     # matter.
-    lines.append(r'call C:\HARNESS\RC.BAT')
+    if not by_runner:
+        lines.append(r'call C:\HARNESS\RC.BAT')
     if case.capture_screen:
         lines.append(rf'{SCRDUMP} {stem}.SCR')
-    lines += [f'echo %RC%>{stem}.RC', 'set RC=']
+    if not by_runner:
+        lines += [f'echo %RC%>{stem}.RC', 'set RC=']
     lines += [f'set {batch_line(key, "a variable")}={shell.base_env.get(key.upper(), "")}' for key in case.env]
     lines += [shell.with_output(batch_line(c, 'an after command'), f'{stem}.A{n:02d}')
               for n, c in enumerate(case.after, 1)]
     lines.append(f'echo done>{stem}.END')
     return lines
+
+
+def bin_programs(files):
+    """The names of the programs C:\\BIN holds, from C:'s files {path: bytes}."""
+    return {path[4:-4].upper() for path in files if re.fullmatch(r'BIN/[^/]+\.COM', path, re.I)}
+
+
+def bin_program(command, programs):
+    """(NAME, the rest of the line) when command starts one of the programs on
+    C:\\BIN and holds no redirection or pipe of its own, else None."""
+    name = re.match(r'([A-Za-z0-9_$~!#&@^-]{1,8})(\.COM)?(?= |$)', command, re.I)
+    if name and name.group(1).upper() in programs and not re.search(r'[<>|]', command):
+        return name.group(1).upper(), command[name.end():]
+    return None
 
 
 def case_label(name):

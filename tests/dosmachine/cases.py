@@ -51,6 +51,9 @@ class DosRun(Mapping):
     seconds: float = 0.0                         # the last start's wall time
     start_seconds: float = None                  # ... its start-up part (DOSBox-X)
     messages: list = field(default_factory=list)  # (case begun or None, log line) (DOSBox-X)
+    boot_seconds: float = None                   # from the start to the first case (QEMU)
+    case_seconds: dict = field(default_factory=dict)  # each case's wall time, by name (QEMU)
+    watch: object = None                         # what QEMU's monitor did (qemu.Watch)
 
     def __getitem__(self, name):
         return self.results[name]

@@ -17,13 +17,16 @@ import json
 import re
 from pathlib import Path
 
-from .batch import DOS_PATH, Shell, case_lines, check_cases, collect_all, dos_text, stopped_at
+from .batch import DOS_PATH, Shell, bin_program, bin_programs, case_lines, check_cases, collect_all, dos_text, stopped_at
 from .cases import DosRun
 from .drive import c_drive, own_part
 from .errors import MachineDead, MachineError, MachineFault, MachineHang
 from .host import launch, need, scratch
 from .programs import CLEARSCR_SOURCE, SCRDUMP_SOURCE, WRITETO_SOURCE, assembled
 from npm_pinned import ensure_installed
+
+from .disk_image import HEADS, SECTORS_PER_TRACK
+from .real_dos import BATCH_OVER, BOOT_DISK_CYLINDERS, prepare, read_c_drive
 
 HERE = Path(__file__).resolve().parent
 RUNNER = HERE / 'dosboxx_run.js'
@@ -86,9 +89,10 @@ def _with_output_file(programs):
     through WRITETO.COM when it starts one of the programs on C:\\BIN and holds
     no redirection of its own, else with the shell's '>'."""
     def line(command, output):
-        name = re.match(r'([A-Za-z0-9_$~!#&@^-]{1,8})(\.COM)?(?= |$)', command, re.I)
-        if name and name.group(1).upper() in programs and not re.search(r'[<>|]', command):
-            return rf'C:\HARNESS\WRITETO.COM {output} C:\BIN\{name.group(1).upper()}.COM{command[name.end():]}'
+        program = bin_program(command, programs)
+        if program:
+            name, rest = program
+            return rf'C:\HARNESS\WRITETO.COM {output} C:\BIN\{name}.COM{rest}'
         return f'{command} >{output}'
     return line
 
@@ -118,7 +122,7 @@ def _run_bat(cases, files, folders, start):
                 batch.append(f'if not exist C:\\{path}\\NUL mkdir C:\\{path}')
     if start is not None:
         batch += [f'date {start:%m/%d/%Y}', f'time {start:%H:%M:%S}']
-    programs = {path[4:-4].upper() for path in files if re.fullmatch(r'BIN/[^/]+\.COM', path, re.I)}
+    programs = bin_programs(files)
     shell = Shell(BASE_ENV, r'C:\HARNESS\CLEARSCR.COM', lambda index, name: f'echo {CASE_MARKER}{index}',
                   _with_output_file(programs))
     for index, case in enumerate(cases, 1):
@@ -132,11 +136,12 @@ def _last_case(log):
     return int(begun[-1]) if begun else None
 
 
-def _start(node, dist, conf, files, stall, limit, tmp):
+def _start(node, dist, conf, files, stall, limit, tmp, **more):
     """One start of the emulator: what the runner says of it, or the like of
-    it when Node ended without a word or did not end at all."""
+    it when Node ended without a word or did not end at all. more: further
+    fields of the runner's job."""
     job, result = tmp / 'job.json', tmp / 'result.json'
-    job.write_text(json.dumps({
+    job.write_text(json.dumps({**more,
         'dist': str(dist), 'conf': conf,
         'files': [[path, base64.b64encode(data).decode()] for path, data in files.items()],
         'endMarker': END_MARKER, 'caseMarker': CASE_MARKER, 'faultPattern': CPU_FAULT_PATTERN,
@@ -158,15 +163,81 @@ def _start(node, dist, conf, files, stall, limit, tmp):
     return got
 
 
+def _boot_conf(machine, cycles, memory_kb, d_drive):
+    """The configuration of a machine that boots a real kernel from its
+    floppy: the images handed over as files of DOSBox-X's own drive, which
+    it mounts as D: (it refuses an image on the drive js-dos gives it as C:),
+    the hard disks as BIOS disks 80h and 81h."""
+    memory = f'memsize=0\nmemsizekb={memory_kb}' if memory_kb else 'memsize=16'
+    geometry = f'512,{SECTORS_PER_TRACK},{HEADS},{BOOT_DISK_CYLINDERS}'
+    disks = [f'imgmount 2 D:\\C.IMG -t hdd -fs none -size {geometry}']
+    if d_drive:
+        disks.append(f'imgmount 3 D:\\D.IMG -t hdd -fs none -size {geometry}')
+    return (_CONF.replace('memsize=16', memory).format(cputype=machine.cputype, fpu=machine.fpu, cycles=cycles)
+            + '\n'.join(['mount d .', *disks, 'imgmount a D:\\A.IMG -t floppy', 'boot a:']) + '\n')
+
+
+def _boot(machine, cases, programs_dir, c_drive_files, start, limit, cycles, stall, attempts, dist,
+          d_drive_files, memory_kb, config_sys):
+    """A run on a real kernel booted on DOSBox-X: the disks of real_dos.py,
+    the date and time set with the kernel's DATE and TIME, and the end known
+    by BATCHEND.COM's mark in the hard disk image."""
+    node = need('node', "to run DOSBox-X (tools/ensure-deps test installs Debian's nodejs and npm)", 'nodejs')
+    dist = Path(dist) if dist is not None else ensure_emulators()
+    before = [f'date {start:%m-%d-%Y}', f'time {start:%H:%M:%S}'] if start is not None else []
+    with scratch(f'dosboxx-boot-{machine.key}-') as tmp:
+        disks = prepare(machine.kernel, cases, programs_dir, c_drive_files, d_drive_files, tmp,
+                        lambda index, name: f'rem case {index}', before, config_sys)
+        images = {'A.IMG': disks.floppy, 'C.IMG': disks.c_drive}
+        if disks.d_drive is not None:
+            images['D.IMG'] = disks.d_drive
+        files = {name: path.read_bytes() for name, path in images.items()}
+        conf = _boot_conf(machine, cycles, memory_kb, disks.d_drive is not None)
+        deaths = []
+        for attempt in range(1, attempts + 1):
+            got = _start(node, dist, conf, files, stall, limit, tmp, endFile='C.IMG', endOffset=512,
+                         endText=base64.b64encode(BATCH_OVER).decode())
+            image = got['files'].get('C.IMG')
+            if image is not None:
+                disks.c_drive.write_bytes(image)
+                drive, _, inside, inside_folders = read_c_drive(disks, tmp / f'start{attempt}', c_drive_files or ())
+            else:
+                drive, inside, inside_folders = {}, {}, set()
+            results = collect_all(drive, cases)
+            where = stopped_at(drive, cases, results)
+            if got['status'] == 'done':
+                if len(results) < len(cases):
+                    raise MachineError(f'{machine.description}: the batch ended but {where} left no results')
+                return DosRun(machine.key, results, inside, inside_folders, attempt, got['seconds'],
+                              got['startSeconds'], [(None, text) for _, text in got.get('logLines', [])])
+            tail = '\n'.join(got.get('messages', [])[-8:] + [got.get('log', '')[-1500:]])
+            if got['status'] == 'hung':
+                not_run = [c.name for c in cases[len(results) + 1:]]
+                raise MachineHang(f'{machine.description}: {where} did not end ({got.get("error")}); '
+                                  f'not run: {", ".join(not_run) or "none"}\nDOSBox-X said:\n{tail}',
+                                  machine.key, cases[len(results)].name if len(results) < len(cases) else None,
+                                  not_run, results)
+            deaths.append(f'start {attempt}: the emulator died in {where}: {got.get("error")}\n{tail}')
+    raise MachineDead(f'{machine.description}: the emulator died in each of {attempts} starts\n' + '\n'.join(deaths))
+
+
 def run(machine, cases, programs_dir=None, c_drive_files=None, start_datetime=None, timeout=None,
-        cycles=None, stall=STALL, attempts=ATTEMPTS, dist=None):
+        cycles=None, stall=STALL, attempts=ATTEMPTS, dist=None, d_drive_files=None, memory_kb=None,
+        config_sys=None):
     """dist (the package's dist folder) replaces the installed one for tests
-    of the harness itself."""
+    of the harness itself. A machine with a kernel boots it (d_drive_files,
+    memory_kb: the PC's memory in KiB, config_sys: CONFIG.SYS's lines in
+    place of the kernel's usual ones)."""
     cases = list(cases)
     check_cases(cases)
     limit = TIMEOUT if timeout is None else timeout
     cycles = CYCLES if cycles is None else cycles
     start = _start_moment(start_datetime)
+    if machine.kernel:
+        return _boot(machine, cases, programs_dir, c_drive_files, start, limit, cycles, stall, attempts, dist,
+                     d_drive_files, memory_kb, config_sys)
+    if d_drive_files is not None or memory_kb is not None or config_sys is not None:
+        raise MachineError(f'{machine.description}: d_drive_files, memory_kb and config_sys need a booted kernel')
     node = need('node', "to run DOSBox-X (tools/ensure-deps test installs Debian's nodejs and npm)", 'nodejs')
     dist = Path(dist) if dist is not None else ensure_emulators()
     files, folders = c_drive(programs_dir, c_drive_files, assembled(HELPERS))

@@ -14,6 +14,10 @@
 //              processor fault nothing handles
 //   stallSeconds: longest time a case may run before it counts as hung
 //   limitSeconds: longest time the whole run may take
+//   endFile, endOffset, endText (optional): the batch is also over once the
+//              file endFile holds endText (base64) at endOffset, for a
+//              machine booted from a disk image, whose shell is not DOSBox-X's
+//              and writes nothing to standard output
 // }
 //
 // RESULT.json: {status, lastCase, seconds, startSeconds, files, folders, messages, error}
@@ -174,6 +178,24 @@ function onMessage(type, ...args) {
     if (/RuntimeError|Aborted\(|function signature mismatch/.test(text)) died(text);
 }
 
+// The guest's own mark in a disk image it writes, read every quarter second.
+function watchEndFile() {
+    const wanted = Buffer.from(job.endText, "base64");
+    let reading = false;
+    setInterval(async () => {
+        if (reading || closing) return;
+        reading = true;
+        try {
+            const data = Buffer.from(await ci.fsReadFile(job.endFile));
+            if (data.subarray(job.endOffset, job.endOffset + wanted.length).equals(wanted)) ended();
+        } catch (error) {
+            note(`reading ${job.endFile} failed: ${error}`);
+        } finally {
+            reading = false;
+        }
+    }, 250);
+}
+
 async function main() {
     const dist = job.dist.replace(/\/$/, "");
     require(dist + "/emulators.js");
@@ -194,6 +216,7 @@ async function main() {
     }, 250);
     ci = await emulators.dosboxXNode(init);
     startSeconds = seconds();
+    if (job.endFile) watchEndFile();
     const events = ci.events();
     events.onStdout(onStdout);
     events.onMessage(onMessage);

@@ -4,7 +4,7 @@ them: run(machine, cases, ...) picks the machine's backend."""
 from concurrent.futures import ThreadPoolExecutor
 from dataclasses import dataclass
 
-from . import dosbox_074, dosbox_x
+from . import dosbox_074, dosbox_x, qemu
 from .errors import MachineError
 
 DOSBOX = '0.74'
@@ -17,6 +17,7 @@ class Machine:
     backend: object  # the module that runs it
     cputype: str = None
     fpu: str = None
+    kernel: str = None  # a real DOS kernel's key in real_dos.KERNELS, booted from its floppy
 
 
 MACHINES = {m.key: m for m in (
@@ -25,9 +26,16 @@ MACHINES = {m.key: m for m in (
     Machine('286', 'the 286 (DOSBox-X cputype=286, fpu=false)', dosbox_x, '286', 'false'),
     Machine('386', 'the 386 without a coprocessor (DOSBox-X cputype=386, fpu=false)', dosbox_x, '386', 'false'),
     Machine('486', 'the 486 with its coprocessor (DOSBox-X cputype=486, fpu=true)', dosbox_x, '486', 'true'),
+    Machine('freedos', 'FreeDOS in QEMU (a 486)', qemu, kernel='freedos'),
+    Machine('msdos4', 'MS-DOS 4.00 in QEMU (a 486)', qemu, kernel='msdos4'),
+    Machine('freedos-8086', 'FreeDOS booted on the 8086 (DOSBox-X cputype=8086)', dosbox_x, '8086', 'false', 'freedos'),
+    Machine('msdos4-8086', 'MS-DOS 4.00 booted on the 8086 (DOSBox-X cputype=8086)', dosbox_x, '8086', 'false',
+            'msdos4'),
 )}
 # DOSBox-X's processors: the 8086, the 286, the 386 without a coprocessor, the 486.
-PROCESSORS = tuple(key for key, machine in MACHINES.items() if machine.backend is dosbox_x)
+PROCESSORS = tuple(key for key, machine in MACHINES.items() if machine.backend is dosbox_x and not machine.kernel)
+# The real kernels, each on every machine that boots it.
+REAL_KERNELS = tuple(key for key, machine in MACHINES.items() if machine.kernel)
 
 
 def run(machine, cases, programs_dir=None, **options):

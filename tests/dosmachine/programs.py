@@ -21,6 +21,9 @@ CACHE = HERE.parent.parent / 'build' / 'cache' / 'dos-helpers'
 SCRDUMP_SOURCE = HERE / 'scrdump.S'
 WRITETO_SOURCE = HERE / 'writeto.S'
 CLEARSCR_SOURCE = HERE / 'clearscr.S'
+# A real kernel's: the exit code kept in a file, and the batch's end.
+RUNCASE_SOURCE = HERE / 'runcase.S'
+BATCHEND_SOURCE = HERE / 'batchend.S'
 # Runs may come from several threads at once; the builds they share are made
 # by one at a time.
 _BUILD_LOCK = threading.Lock()
