@@ -63,7 +63,7 @@ test:
 		echo "== the web page: built in $$(( $$(date +%s) - start )) s"
 	@python3 tools/run-tests $(JOBS) \
 		"tests of the release programs, host and dos:$(HOST_DIR)" \
-		"unit, host end-to-end and fuzz tests under the sanitizers:$(CHECK_DIR):^(dosbox|dosboxx|dist|web)[.]"
+		"unit, host end-to-end and fuzz tests under the sanitizers:$(CHECK_DIR):^(dosbox|dosboxx|realdos|dist|web)[.]"
 
 demo:
 	@tools/ensure-deps demo

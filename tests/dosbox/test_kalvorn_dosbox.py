@@ -11,6 +11,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import bounded  # noqa: E402
+import kalvorn_table as table  # noqa: E402
 from dosmachine import DOSBOX, DosCase, run  # noqa: E402
 from kalvorn_texts import FIXED_RUNS, HELP, moved  # noqa: E402
 from suite_texts import DOS_DIR, HOST_DIR  # noqa: E402
@@ -29,44 +30,32 @@ def run_on(day: D, cases):
 class MovesFromNewYearsEve1999(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.results = run_on(D(1999, 12, 31), [
-            DosCase("forward", "KALVORN 1"),
-            DosCase("back", "KALVORN -1"),
-            DosCase("zero", "KALVORN 0"),
-            DosCase("far", "KALVORN /q +365 7"),
-            DosCase("hex", "KALVORN $1F"),
-            DosCase("back_to_1892", "KALVORN -32000"),  # refused: before 1980
-        ])
-
-    def check(self, name, today, new):
-        result = self.results[name]
-        self.assertEqual(result.stdout, moved(today, new))
-        self.assertEqual(result.exit_code, 0)
+        cls.results = run_on(table.NEW_YEARS_EVE, [DosCase(name, f"KALVORN {args}")
+                                                   for name, args, _, _ in table.SEQUENCE])
 
     def test_each_move_shows_the_date_before_and_the_one_ms_dos_now_holds(self):
-        day = D(1999, 12, 31)
-        self.check("forward", day, day + datetime.timedelta(1))
-        self.check("back", day + datetime.timedelta(1), day)
-        self.check("zero", day, day)
-        self.check("far", day, day + datetime.timedelta(365))
-        day += datetime.timedelta(365)
-        self.check("hex", day, day + datetime.timedelta(31))
-        self.check("back_to_1892", day + datetime.timedelta(31), None)
+        for name, _, today, new in table.SEQUENCE:
+            self.assertEqual(self.results[name].stdout, moved(today, new), name)
+            self.assertEqual(self.results[name].exit_code, 0, name)
 
 
 class EdgesOfWhatMsDosHolds(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.results = {name: run_on(day, [DosCase(name, f"KALVORN {args}")])[name]
+                       for name, args, day, _ in table.EDGES}
+
     def test_leap_day_and_the_ends_of_the_range(self):
-        leap = run_on(D(2000, 3, 1), [DosCase("leap", "KALVORN -1")])["leap"]
-        self.assertEqual(leap.stdout, moved(D(2000, 3, 1), D(2000, 2, 29)))
-        first = run_on(D(1980, 1, 1), [DosCase("before_1980", "KALVORN -1")])["before_1980"]
-        self.assertEqual(first.stdout, moved(D(1980, 1, 1), None))
-        self.assertEqual(first.exit_code, 0)
+        for name, _, day, new in table.EDGES:
+            if name != "after_2099":
+                self.assertEqual(self.results[name].stdout, moved(day, new), name)
+                self.assertEqual(self.results[name].exit_code, 0, name)
 
     def test_dosbox_accepts_2100_where_ms_dos_refuses(self):
         # A DOSBox 0.74 difference: its set-date request takes any year from 1980
-        # on. MS-DOS refuses 1 January 2100 and KALVORN would show the refusal.
-        last = run_on(D(2099, 12, 31), [DosCase("after_2099", "KALVORN 1")])["after_2099"]
-        self.assertEqual(last.stdout, moved(D(2099, 12, 31), D(2100, 1, 1)))
+        # on. MS-DOS refuses 1 January 2100 and KALVORN shows the refusal (the
+        # real kernels' tests hold them to it).
+        self.assertEqual(self.results["after_2099"].stdout, moved(D(2099, 12, 31), D(2100, 1, 1)))
 
 
 class FixedRunsMatchTheHostBuild(unittest.TestCase):

@@ -113,12 +113,15 @@ one before.
 from .cases import DosCase, DosResult, DosRun
 from .dosbox_x import CASE_MARKER, CPU_FAULT_PATTERN, ensure_emulators
 from .errors import MachineDead, MachineError, MachineFault, MachineHang
-from .machines import DOSBOX, MACHINES, PROCESSORS, in_parallel, run
-from .programs import CLEARSCR_SOURCE, SCRDUMP_SOURCE, WRITETO_SOURCE, bin_files, build_com
+from .disk_image import KernelMissing, kernels_missing
+from .machines import DOSBOX, MACHINES, PROCESSORS, REAL_KERNELS, in_parallel, run
+from .qemu import Event
+from .programs import CLEARSCR_SOURCE, NAMES_SOURCE, SCRDUMP_SOURCE, WRITETO_SOURCE, bin_files, build_com
 from .screen import Screen
 
 __all__ = [
-    'CASE_MARKER', 'CLEARSCR_SOURCE', 'CPU_FAULT_PATTERN', 'DOSBOX', 'MACHINES', 'PROCESSORS', 'SCRDUMP_SOURCE',
-    'WRITETO_SOURCE', 'DosCase', 'DosResult', 'DosRun', 'MachineDead', 'MachineError', 'MachineFault',
-    'MachineHang', 'Screen', 'bin_files', 'build_com', 'ensure_emulators', 'in_parallel', 'run',
+    'CASE_MARKER', 'CLEARSCR_SOURCE', 'CPU_FAULT_PATTERN', 'DOSBOX', 'MACHINES', 'NAMES_SOURCE', 'PROCESSORS',
+    'REAL_KERNELS', 'SCRDUMP_SOURCE', 'WRITETO_SOURCE', 'DosCase', 'DosResult', 'DosRun', 'Event', 'KernelMissing',
+    'MachineDead', 'MachineError', 'MachineFault', 'MachineHang', 'Screen', 'bin_files', 'build_com',
+    'ensure_emulators', 'in_parallel', 'kernels_missing', 'run',
 ]

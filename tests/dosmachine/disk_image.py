@@ -43,9 +43,20 @@ def kernel_floppy(name):
     KernelMissing saying where it was looked for."""
     path = REAL_DOS / name
     if not path.is_file():
-        raise KernelMissing(f'{path} is missing: the real DOS kernels are not in this clone\'s '
-                            f'../shared/real-dos/ (set SUITE_REAL_DOS to their folder)')
+        raise KernelMissing(f'{path} is missing: the real DOS kernels are not in this clone '
+                            f'(they belong in ../shared/real-dos/ beside it; SUITE_REAL_DOS names another folder)')
     return path
+
+
+def kernels_missing():
+    """Why the real kernels cannot run here (their floppies are missing), or
+    None when both are there."""
+    for name in ('freedos.img', 'msdos4.img'):
+        try:
+            kernel_floppy(name)
+        except KernelMissing as missing:
+            return str(missing)
+    return None
 
 
 def _mtools_env():

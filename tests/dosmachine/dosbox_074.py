@@ -14,7 +14,7 @@ from .cases import DosRun
 from .drive import c_drive, own_part, read_tree, write_tree
 from .errors import MachineError, MachineHang
 from .host import launch, need, scratch
-from .programs import SCRDUMP_SOURCE, assembled
+from .programs import NAMES_SOURCE, SCRDUMP_SOURCE, assembled
 
 # Values DOSBox starts with; a case that sets one of them gets it back
 # afterwards rather than losing it for the cases that follow.
@@ -103,7 +103,7 @@ def run(machine, cases, programs_dir=None, c_drive_files=None, start_datetime=No
         raise MachineError(f'cycles: {cycles!r} is not a number of cycles')
     mounts, letters = _mounts(extra_drives, image_drive)
     argv = [need('dosbox', 'to run DOS programs')]
-    files, folders = c_drive(programs_dir, c_drive_files, assembled({'BIN/SCRDUMP.COM': SCRDUMP_SOURCE}))
+    files, folders = c_drive(programs_dir, c_drive_files, assembled({'BIN/SCRDUMP.COM': SCRDUMP_SOURCE, 'BIN/NAMES.COM': NAMES_SOURCE}))
     env = dict(os.environ, SDL_VIDEODRIVER='dummy', SDL_AUDIODRIVER='dummy')
     if start_datetime is not None:
         env.update(clock_env(start=start_datetime))

@@ -22,7 +22,7 @@ from .cases import DosRun
 from .drive import c_drive, own_part
 from .errors import MachineDead, MachineError, MachineFault, MachineHang
 from .host import launch, need, scratch
-from .programs import CLEARSCR_SOURCE, SCRDUMP_SOURCE, WRITETO_SOURCE, assembled
+from .programs import CLEARSCR_SOURCE, NAMES_SOURCE, SCRDUMP_SOURCE, WRITETO_SOURCE, assembled
 from npm_pinned import ensure_installed
 
 from .disk_image import HEADS, SECTORS_PER_TRACK
@@ -45,7 +45,7 @@ BASE_ENV = {
     'BLASTER': 'A220 I7 D1 H5 P330 T6',
 }
 TIMEOUT, STALL, ATTEMPTS, CYCLES = 90, 20, 3, 20000
-HELPERS = {'BIN/SCRDUMP.COM': SCRDUMP_SOURCE, 'HARNESS/WRITETO.COM': WRITETO_SOURCE,
+HELPERS = {'BIN/SCRDUMP.COM': SCRDUMP_SOURCE, 'BIN/NAMES.COM': NAMES_SOURCE, 'HARNESS/WRITETO.COM': WRITETO_SOURCE,
            'HARNESS/CLEARSCR.COM': CLEARSCR_SOURCE}
 
 _CONF = """\

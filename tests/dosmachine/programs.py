@@ -19,6 +19,8 @@ CACHE = HERE.parent.parent / 'build' / 'cache' / 'dos-helpers'
 # The harness's own: the screen's copier, and DOSBox-X's stand-ins for the
 # shell's '>' and CLS.
 SCRDUMP_SOURCE = HERE / 'scrdump.S'
+# A folder's names, one a line, on every machine alike.
+NAMES_SOURCE = HERE / 'names.S'
 WRITETO_SOURCE = HERE / 'writeto.S'
 CLEARSCR_SOURCE = HERE / 'clearscr.S'
 # A real kernel's: the exit code kept in a file, and the batch's end.

@@ -243,6 +243,7 @@ def run(machine, cases, programs_dir=None, c_drive_files=None, start_datetime=No
             process.wait()
         seconds = time.monotonic() - began
         serial.join()
+        process.stdout.close()
         said = (tmp / 'qemu.err').read_text(errors='replace')
         files, _, inside, inside_folders = read_c_drive(disks, tmp, c_drive_files or ())
 

@@ -18,12 +18,12 @@ from pathlib import Path
 from .batch import Shell, bin_program, bin_programs, case_lines, dos_text
 from .disk_image import boot_floppy, fill, hard_disk, kernel_floppy, read_back
 from .drive import c_drive, own_part
-from .programs import BATCHEND_SOURCE, CLEARSCR_SOURCE, RUNCASE_SOURCE, SCRDUMP_SOURCE, assembled
+from .programs import BATCHEND_SOURCE, CLEARSCR_SOURCE, NAMES_SOURCE, RUNCASE_SOURCE, SCRDUMP_SOURCE, assembled
 
 BATCH_OVER = b'=== real DOS harness: batch over ==='
 # An 8 MiB C: (and D:): room enough, and cheap for DOSBox-X to hand back.
 BOOT_DISK_CYLINDERS = 16
-HELPERS = {'BIN/SCRDUMP.COM': SCRDUMP_SOURCE, 'HARNESS/CLEARSCR.COM': CLEARSCR_SOURCE,
+HELPERS = {'BIN/SCRDUMP.COM': SCRDUMP_SOURCE, 'BIN/NAMES.COM': NAMES_SOURCE, 'HARNESS/CLEARSCR.COM': CLEARSCR_SOURCE,
            'HARNESS/RUNCASE.COM': RUNCASE_SOURCE}
 # What every kernel's shell starts with; a case that sets one gets it back.
 BASE_ENV = {'PATH': r'C:\BIN', 'COMSPEC': r'A:\COMMAND.COM'}
