@@ -15,7 +15,13 @@ byte-zext   `SUBREG_TO_REG 0, %v, subreg_8bit` claims that the 16-bit register
             where two paths meet (a PHI, from a ?:, a select or the loop of a
             byte shift) and one path brings the low byte of a 16-bit value
             unchanged: that COPY is coalesced away, and the upper byte is
-            whatever the 16-bit value had.
+            whatever the 16-bit value had. Taken as proof of a clear upper
+            byte on a path: an 8-bit instruction, a zero extension, a 16-bit
+            constant or AND mask below 100h, and a bool or 8-bit parameter
+            the caller zero-extends by the ABI (every caller is C++ of the
+            build, whose extension this check sees there); a claim only sxt
+            or a byte copy reads is never relied on. A byte a call returns
+            is not taken on trust: the callee may be assembly.
 cmp-plus-1  `x > C` (and `x <= C`) is turned into `x >= C+1` (`x < C+1`)
             without asking whether C+1 overflows: for C the largest value of
             the type the compare becomes `cmp #0` read for carry (always or
@@ -210,7 +216,7 @@ def _byte_zext_sites(name, instrs, liveins, ir):
         if d.opcode == 'COPY':
             source, sub = _vreg(d.operands[0])
             if source is None:
-                return [f'{d.text} (a byte register copied in)']
+                return [f'{d.text} (a byte register, as a call or the caller left it)']
             if sub is None:
                 return bad_leaves(source, seen)
             wide = defs.get(source)
@@ -415,6 +421,8 @@ def main(argv):
     refused, stale = judge(found, shown, entries, root)
     for site, text in refused:
         place = site.file
+        if Path(place).is_absolute() and Path(place).resolve().is_relative_to(root):
+            place = str(Path(place).resolve().relative_to(root))
         print(f'{shown}: in {site.demangled or site.function}: clang\'s MSP430 backend miscompiles here '
               f'({site.fault}): {place}:{site.line}: {text}\n'
               f'    MIR: {site.mir}\n    {site.why}\n'
