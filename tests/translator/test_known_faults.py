@@ -38,6 +38,14 @@ uint16_t LowByteOfSplitLong(bool f, uint32_t a, uint32_t b, uint8_t g) {
     uint8_t n = f ? uint8_t(b) : uint8_t(g + 1);
     return n;
 }
+// (0, 0, 0, 0, -2, 0): 0xFFFE, not 0xFE (a count of 0 skips the loop of byte shifts; e on the stack).
+uint32_t ShiftedByte(int16_t a, uint16_t b, int32_t c, uint32_t d, int8_t e, uint8_t g) {
+    return uint32_t(uint8_t(unsigned(uint8_t(e)) << (g & 7u)));
+}
+// Sound: the byte of d is loaded with mov.b.
+uint32_t ShiftedLoadedByte(int16_t a, uint16_t b, int32_t c, uint32_t d, int8_t e, uint8_t g) {
+    return uint32_t(uint8_t(unsigned(uint8_t(d)) << (g & 7u)));
+}
 // (5): 3, not 4, at -O0 (x >= 0x10000, that is x >= 0).
 uint16_t AboveMax(uint16_t x) {
     if (x > 0xFFFFu) return 3;
@@ -61,10 +69,12 @@ uint16_t AboveLargest(uint16_t x) {
 '''
 
 # (level, {function: the fault found in it}); the others have none.
+ALL_LEVELS = {'CountOrSum': 'byte-zext', 'ProductOrByte': 'byte-zext', 'LowByteOfSplitLong': 'byte-zext',
+              'ShiftedByte': 'byte-zext'}
 EXPECTED = [
-    ('-Os', {'CountOrSum': 'byte-zext', 'ProductOrByte': 'byte-zext', 'LowByteOfSplitLong': 'byte-zext'}),
-    ('-O1', {'CountOrSum': 'byte-zext', 'ProductOrByte': 'byte-zext', 'LowByteOfSplitLong': 'byte-zext'}),
-    ('-O2', {'CountOrSum': 'byte-zext', 'ProductOrByte': 'byte-zext', 'LowByteOfSplitLong': 'byte-zext'}),
+    ('-Os', ALL_LEVELS),
+    ('-O1', ALL_LEVELS),
+    ('-O2', ALL_LEVELS),
     ('-O0', {'AboveMax': 'cmp-plus-1'}),
 ]
 
@@ -102,11 +112,14 @@ class KnownFaults(unittest.TestCase):
         self.assertIn("planted.cpp: in CountOrSum(long, unsigned char, unsigned char): clang's MSP430 backend "
                       'miscompiles here (byte-zext): planted.cpp:5: return n;', said)
         self.assertIn('MIR: %16:gr16 = SUBREG_TO_REG 0, killed %15, %subreg.subreg_8bit', said)
-        entries = ''.join(f'source: planted.cpp\nfunction: {function}\nline: return n;\nfault: byte-zext\n'
-                          f'reason: planted\n\n' for function in
-                          ('CountOrSum(long, unsigned char, unsigned char)',
-                           'ProductOrByte(bool, unsigned short, unsigned short, unsigned char)',
-                           'LowByteOfSplitLong(bool, unsigned long, unsigned long, unsigned char)'))
+        shifted = ('ShiftedByte(short, unsigned short, long, unsigned long, signed char, unsigned char)',
+                   'return   uint32_t(uint8_t(unsigned(uint8_t(e)) << (g & 7u)));')
+        entries = ''.join(f'source: planted.cpp\nfunction: {function}\nline: {line}\nfault: byte-zext\n'
+                          f'reason: planted\n\n' for function, line in
+                          (('CountOrSum(long, unsigned char, unsigned char)', 'return n;'),
+                           ('ProductOrByte(bool, unsigned short, unsigned short, unsigned char)', 'return n;'),
+                           ('LowByteOfSplitLong(bool, unsigned long, unsigned long, unsigned char)', 'return n;'),
+                           shifted))
         self.assertEqual(self._check(entries), (0, ''))
         stale = entries + 'source: planted.cpp\nfunction: Widened(bool, unsigned char, unsigned char)\n' \
                           'line: return n;\nfault: byte-zext\nreason: planted\n'
