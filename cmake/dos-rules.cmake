@@ -14,9 +14,18 @@ find_program(SUITE_OBJDUMP objdump REQUIRED)
 find_program(SUITE_NM nm REQUIRED)
 set(SUITE_TRANSLATOR ${CMAKE_SOURCE_DIR}/tools/msp2x86.py)
 set(SUITE_CHECK_8086 ${CMAKE_SOURCE_DIR}/tools/check8086.py)
+set(SUITE_FAULTS ${CMAKE_SOURCE_DIR}/tools/msp430_faults.py)
+set(SUITE_FAULTS_ACCEPTED ${CMAKE_SOURCE_DIR}/tools/msp430-faults-accepted.txt)
 
+# Between the two, clang's selected machine code for the same source and
+# flags (-g for each place's source line, -w not to repeat the warnings) is
+# searched for the places where its MSP430 backend is known to miscompile
+# (tools/msp430_faults.py); the build stops on one that
+# tools/msp430-faults-accepted.txt does not accept with its reason.
 set(CMAKE_CXX_COMPILE_OBJECT
     "<CMAKE_CXX_COMPILER> <DEFINES> <INCLUDES> <FLAGS> -S -o <OBJECT>.msp430.s <SOURCE>"
+    "<CMAKE_CXX_COMPILER> <DEFINES> <INCLUDES> <FLAGS> -g -w -mllvm -stop-after=finalize-isel -S -o <OBJECT>.isel.mir <SOURCE>"
+    "${Python3_EXECUTABLE} ${SUITE_FAULTS} <OBJECT>.isel.mir --source <SOURCE> --accepted ${SUITE_FAULTS_ACCEPTED}"
     "${Python3_EXECUTABLE} ${SUITE_TRANSLATOR} <OBJECT>.msp430.s -o <OBJECT>.8086.s"
     "${SUITE_AS} --32 --fatal-warnings -o <OBJECT> <OBJECT>.8086.s")
 set(CMAKE_ASM_COMPILE_OBJECT
@@ -33,12 +42,13 @@ set(CMAKE_CXX_LINK_EXECUTABLE
     "${SUITE_OBJCOPY} -O binary <TARGET>.elf <TARGET>")
 set(CMAKE_C_LINK_EXECUTABLE "${CMAKE_CXX_LINK_EXECUTABLE}")
 
-# Every object depends on the translator as on a header: a change to it
-# rebuilds what it translated.
+# Every object depends on the translator and the fault check as on a header:
+# a change to either, or to the accepted places, rebuilds what they saw.
 function(suite_translated_by target)
     get_target_property(sources ${target} SOURCES)
     get_target_property(folder ${target} SOURCE_DIR)
     list(TRANSFORM sources PREPEND ${folder}/ REGEX "^[^/]")
     list(FILTER sources INCLUDE REGEX "\\.cpp$")
-    set_source_files_properties(${sources} TARGET_DIRECTORY ${target} PROPERTIES OBJECT_DEPENDS ${SUITE_TRANSLATOR})
+    set_source_files_properties(${sources} TARGET_DIRECTORY ${target} PROPERTIES OBJECT_DEPENDS
+        "${SUITE_TRANSLATOR};${SUITE_FAULTS};${SUITE_FAULTS_ACCEPTED}")
 endfunction()

@@ -4,8 +4,12 @@
 natively and through the route at several optimisation levels, the route's
 programs run on DOSBox-X's 8086, and every line compared with native.
 
-check(seeds, count, levels) -> list of failures (empty when all agree): a
-differing line names the seed, the level and the function (with its source);
+check(seeds, count, levels, explained=None) -> list of failures (empty when
+all agree): a differing line names the seed, the level and the function (with
+its source); a difference in a function where tools/msp430_faults.py finds a
+known fault of clang's MSP430 backend (in its code or in a function it calls)
+is that fault, not the translator's: it goes to `explained`, named with the
+place, and does not fail;
 a program that did not end with exit code 0 and "end", and any CPU fault in
 DOSBox-X's log (which the harness stops at, naming the case: its self-test
 shows that it sees one), fail too. One DOSBox-X start runs every program of a
@@ -49,7 +53,29 @@ def cpu_faults(dos_run):
     return found
 
 
-def check(seeds, count, levels, work=None, stall=60, limit=240):
+def _with_known_fault(found):
+    """{mangled function: the site} of the functions with a known fault's
+    place in their own code or in what they call."""
+    sites, calls = found
+    flagged = {site.function: site for site in reversed(sites)}
+    grown = True
+    while grown:
+        grown = False
+        for caller, callees in calls.items():
+            reached = [flagged[c] for c in callees if c in flagged]
+            if caller not in flagged and reached:
+                flagged[caller] = reached[0]
+                grown = True
+    return flagged
+
+
+def _generated_symbol(name):
+    """How the mangled name of a generated function (in an anonymous
+    namespace) starts: its parameters' types follow."""
+    return f'_ZN12_GLOBAL__N_1{len(name)}{name}E'
+
+
+def check(seeds, count, levels, work=None, stall=60, limit=240, explained=None):
     own_work = work is None
     work = Path(work or tempfile.mkdtemp(prefix='translator-differential-'))
     failures = []
@@ -64,12 +90,19 @@ def check(seeds, count, levels, work=None, stall=60, limit=240):
             builds.append((route.build_native, sources, work, f'seed{seed}'))
             for level in levels:
                 builds.append((route.build_com, sources, level, work, f'seed{seed}'))
+                builds.append((route.fault_sites, generated, level, work))
                 names[(seed, level)] = f'G{len(names):03d}'
-        built = route.in_parallel(builds)
-        natives = {}
+        try:
+            built = route.in_parallel(builds)
+        except route.RouteError as error:
+            failures.append(f'a step of the route failed (seeds {", ".join(map(str, seeds))}): {error}')
+            return failures
+        natives, known = {}, {}
         for call, result in zip(builds, built):
             if call[0] is route.build_native:
                 natives[int(call[3][4:])] = route.run_native(result)
+            elif call[0] is route.fault_sites:
+                known[(int(call[1].stem.split('_')[1]), call[2])] = _with_known_fault(result)
             else:
                 shutil.copy(result, programs / f'{names[(int(call[4][4:]), call[2])]}.COM')
         cases = [DosCase(name, name) for name in names.values()]
@@ -96,6 +129,14 @@ def check(seeds, count, levels, work=None, stall=60, limit=240):
                 key, value = line.split(b' ', 1)
                 if got.get(key) != value:
                     name_text = key.decode()
+                    symbol = _generated_symbol(name_text)
+                    site = next((found for function, found in known[(seed, level)].items()
+                                 if function.startswith(symbol)), None)
+                    if site is not None:
+                        if explained is not None:
+                            explained.append(f'{where}: {name_text}: the known fault {site.fault} in '
+                                             f'{site.demangled or site.function}: {site.mir}')
+                        continue
                     failures.append(f'{where}: {name_text}: native {value.decode()}, 8086 '
                                     f'{got.get(key, b"(missing)").decode(errors="replace")}\n'
                                     + functions.get(name_text, ''))
@@ -118,22 +159,29 @@ def main(argv):
     args = parser.parse_args(argv)
     deadline = time.monotonic() + args.seconds
     rng = random.Random()
-    rounds = functions = 0
+    rounds = functions = known = 0
     while True:
         seeds = [rng.randrange(1 << 30) for _ in range(args.seeds)]
         began = time.monotonic()
-        failures = check(seeds, args.count, LEVELS)
+        explained = []
+        failures = check(seeds, args.count, LEVELS, explained=explained)
         rounds += 1
         functions += len(seeds) * args.count
+        known += len(explained)
+        for line in explained:
+            print(f'translator differential: explained by a known compiler fault: {line}')
         if failures:
             print(f'translator differential: round {rounds} (seeds {", ".join(map(str, seeds))}) FAILED:')
             print('\n'.join(failures))
             return 1
         print(f'translator differential: round {rounds} (seeds {", ".join(map(str, seeds))}) agrees at '
-              f'{" ".join(LEVELS)} in {time.monotonic() - began:.0f} s', flush=True)
+              f'{" ".join(LEVELS)} in {time.monotonic() - began:.0f} s'
+              + (f', but for {len(explained)} differences of a known compiler fault' if explained else ''), flush=True)
         if time.monotonic() + (time.monotonic() - began) > deadline:
             break
-    print(f'translator differential: {functions} functions at {len(LEVELS)} levels, {rounds} rounds: all agree')
+    print(f'translator differential: {functions} functions at {len(LEVELS)} levels, {rounds} rounds: all agree'
+          + (f' but for {known} differences, each where tools/msp430_faults.py finds a known fault of clang\'s '
+             'MSP430 backend' if known else ''))
     return 0
 
 

@@ -11,6 +11,9 @@ rather than passing as a difference.
 
 build_com(sources, level, work, name) -> Path of work/NAME.COM
 build_native(sources, work, name) -> Path of the executable
+fault_sites(source, level, work) -> ([Site], {function: callees}): the places
+    where clang's MSP430 backend is known to miscompile (tools/msp430_faults.py,
+    which the dos build runs on each object) in the code of one source
 in_parallel(calls) -> [result, ...]: builds at the same time, first error raised
 Every step runs through tests/bounded.py; a failed step raises RouteError
 with its command line and what it said.
@@ -30,6 +33,8 @@ sys.path.insert(0, str(TESTS))
 import bounded  # noqa: E402
 
 TRANSLATOR = ROOT / 'tools' / 'msp2x86.py'
+sys.path.insert(0, str(ROOT / 'tools'))
+import msp430_faults  # noqa: E402
 CHECK_8086 = ROOT / 'tools' / 'check8086.py'
 ABI = ROOT / 'platform' / 'dos' / 'msp430_abi.S'
 START = HERE / 'start8086.S'
@@ -95,6 +100,15 @@ def build_com(sources, level, work, name):
     com = work / f'{name}.COM'
     _run([_tool('objcopy'), '-O', 'binary', elf, com])
     return com
+
+
+def fault_sites(source, level, work):
+    source = Path(source)
+    mir = Path(work) / f'{source.stem}{level}.isel.mir'
+    _run([_tool('clang++'), *MSP430_OPTIONS, level, *_includes(), '-g', '-w', '-mllvm', '-stop-after=finalize-isel',
+          '-S', '-o', mir, source])
+    text = mir.read_text(encoding='utf-8', errors='replace')
+    return msp430_faults.sites(text), msp430_faults.calls(text)
 
 
 def build_native(sources, work, name):
