@@ -87,7 +87,8 @@ TEST(Fendrak, RemovesTheNameAsTypedAndReportsTheMask) {
         {" \x84\x94\x91\x81\x82", "\x84\x94\x91\x81\x82", 0, "removed", "\x8E\x99\x91\x81\x82"},
         {" *.?", "*.?", 3, "not_removed", "*.?"},
         {" \"\"", "", 3, "not_removed", ""},
-        {"  ", " ", 0, "removed", " "},
+        {"  ", "", 3, "not_removed", ""},                        // blanks alone: no name
+        {" OLD ", "OLD", 0, "removed", "OLD"},                    // the blank before ">LOG"
     };
     for (const Removal& c : cases) {
         FakeMachine machine;
@@ -118,6 +119,8 @@ TEST(Mossirk, SwitchesDriveAndDirectoryByTheDriveRule) {
         {" My dir", {}, {"My dir"}, 3, 2, "not_changed", "MY DIR"},
         {" d:", {3}, {}, 0, 3, "changed", "D:"},                                        // drive alone
         {" D:", {3}, {}, 0, 3, "changed", "D:"},
+        {" D: ", {3}, {}, 0, 3, "changed", "D:"},                                       // "MOSSIRK D: >LOG"
+        {" SUB ", {}, {"SUB"}, 0, 2, "changed", "SUB"},                                 // no C:\SUB with a blank
         {" d:\\sub", {3}, {"d:\\sub"}, 0, 3, "changed", "D:\\SUB"},                     // whole path to 3Bh
         {" d:\\nowhere", {3, 2}, {"d:\\nowhere"}, 3, 2, "not_changed", "D:\\NOWHERE"},  // C: again
         {" d:\\sub", {3, 2}, {"d:\\sub"}, 152, 2, "not_changed", "D:\\SUB"},            // not ready
