@@ -36,6 +36,12 @@ inline uint8_t LowByte(uint16_t word) { return static_cast<uint8_t>(word & 0xFF)
 void DosCall(DosRegisters& regs);
 // Issues INT 21h with DS:DX pointing at `buffer` (names, data to write).
 void DosCallWithBuffer(DosRegisters& regs, const void* buffer);
+// 150 plus the code of a critical error that the last request met and the
+// platform's handler failed; 0 when it met none. A kernel that fails such a
+// request with the carry set has its error number in AX already (this number);
+// one that answers the handler's Fail with a short count and no carry tells of
+// it only here.
+uint16_t DosCriticalError();
 // A byte of the program segment prefix.
 uint8_t ProgramPrefixByte(uint16_t offset);
 // The command tail in it: a count byte, then the characters and a closing CR

@@ -38,7 +38,12 @@ uint16_t WriteBuffer(TextFile& stream) {
     uint16_t error = DosWriteHandle(stream.handle, stream.buffer, count, written);
     stream.used = 0;
     if (error != 0) return error;
-    return written < count ? DiskFull : 0;
+    if (written == count) return 0;
+    // A write failed by the critical-error handler (the drive went) may come
+    // back short with no error at all, as some kernels answer a Fail: that is
+    // the critical error, not a full disk.
+    uint16_t critical = DosCriticalError();
+    return critical != 0 ? critical : DiskFull;
 }
 
 void Check(uint16_t error, const char* file, int line) {

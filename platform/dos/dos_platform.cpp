@@ -21,12 +21,17 @@ constexpr uint16_t EnvironmentSegmentOffset = 0x2C;
 
 }  // namespace
 
+// What the handler recorded belongs to one request: a later one, a full disk
+// say, is not taken for the error an earlier one met.
 void DosCall(DosRegisters& regs) {
     CriticalErrorPending = 0;
     Int21(&regs);
     // A request that the critical-error handler failed reports 150 plus the code.
-    if ((regs.Flags & CarryFlag) && CriticalErrorPending)
-        regs.AX = static_cast<uint16_t>(CriticalErrorBase + LowByte(CriticalErrorCode));
+    if ((regs.Flags & CarryFlag) && CriticalErrorPending) regs.AX = DosCriticalError();
+}
+
+uint16_t DosCriticalError() {
+    return CriticalErrorPending ? static_cast<uint16_t>(CriticalErrorBase + LowByte(CriticalErrorCode)) : 0;
 }
 
 void DosCallWithBuffer(DosRegisters& regs, const void* buffer) {

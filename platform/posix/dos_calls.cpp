@@ -91,6 +91,10 @@ void TakeInterrupt() {
 
 }  // namespace
 
+// Linux raises no critical errors: a device that fails gives the request its
+// errno, an error of its own.
+uint16_t DosCriticalError() { return 0; }
+
 Str255 DosRefusalReason() {
     if (!LinuxFace) return Text("");
     if (RefusedText != nullptr) return Text(RefusedText);

@@ -7,7 +7,8 @@ program, counts its requests (of one function and handle, /F), and at the K-th
 calls the program's INT 23h vector (/C) or, from the K-th on, its INT 24h vector
 (/E) with the kind of error, the drive and the code, acting on the answer as
 MS-DOS does: Fail only on 3.10 or later and where the error allows it, Abort
-ends the program (RAISE's exit code 253). /V tells the program a DOS version,
+ends the program (RAISE's exit code 253); with /S a failed write comes back as
+FreeDOS gives it, short and without the carry. /V tells the program a DOS version,
 /Z starts it with 0 as its environment's segment. All of it runs in one
 DOSBox start."""
 
@@ -35,16 +36,18 @@ FEW_WORDS = "FE000 FE07F"   # the BIOS copyright area: less than one buffer of 1
 BREAK_IN_WRITES = (1, 2, 7)
 
 # The critical error: (DOS version for /V or None for DOSBox's own 5.0, AH, the
-# error code, how the program's handler must answer). AH 3Fh: a write in the
-# data area, Fail, Retry and Ignore allowed; 37h the same without Fail; 07h as
-# MS-DOS 2 gives it, with no allowed actions.
+# error code, how the program's handler must answer, RAISE's other options).
+# AH 3Fh: a write in the data area, Fail, Retry and Ignore allowed; 37h the same
+# without Fail; 07h as MS-DOS 2 gives it, with no allowed actions. /S: the
+# failed write comes back as FreeDOS gives it, short and with no carry.
 CRITICAL = {
-    "dos_5": (None, 0x3F, 0x00, "fail"),
-    "dos_3_30": ("3,1E", 0x3F, 0x02, "fail"),
-    "dos_3_10": ("3,A", 0x3F, 0x0A, "fail"),
-    "dos_3_30_no_fail": ("3,1E", 0x37, 0x02, "back to the program"),
-    "dos_3_00": ("3,0", 0x3F, 0x02, "back to the program"),
-    "dos_2_11": ("2,B", 0x07, 0x02, "back to the program"),
+    "dos_5": (None, 0x3F, 0x00, "fail", ""),
+    "dos_3_30": ("3,1E", 0x3F, 0x02, "fail", ""),
+    "dos_3_10": ("3,A", 0x3F, 0x0A, "fail", ""),
+    "dos_3_30_no_fail": ("3,1E", 0x37, 0x02, "back to the program", ""),
+    "dos_3_00": ("3,0", 0x3F, 0x02, "back to the program", ""),
+    "dos_2_11": ("2,B", 0x07, 0x02, "back to the program", ""),
+    "freedos_short_count": ("7,A", 0x3F, 0x02, "fail", " /S"),
 }
 DRIVE_D = 3
 # A: not ready while its directory is read: AH 3Ch, a read of the root, all allowed.
@@ -65,9 +68,9 @@ def cases():
     # standard output is; with BREAK OFF DOS takes the key at the console
     # write that follows, with BREAK ON already there.
     found.append(DosCase("break_at_closing", raised("/F:44,1 /C:2", f"ZEMBRIX /o {FEW_WORDS}"), capture_screen=True))
-    for name, (version, ah, code, _) in CRITICAL.items():
+    for name, (version, ah, code, _, more) in CRITICAL.items():
         told = f"/V:{version} " if version else ""
-        found.append(DosCase(name, raised(f"{told}/F:40,1 /E:1,{ah:02X}{DRIVE_D:02X},{code:X}", "FENDRAK OLD"),
+        found.append(DosCase(name, raised(f"{told}/F:40,1 /E:1,{ah:02X}{DRIVE_D:02X},{code:X}{more}", "FENDRAK OLD"),
                              capture_screen=True, after=["dir /b /ad"]))
     for name, version in MOSSIRK_VERSIONS.items():
         told = f"/V:{version} " if version else ""
@@ -106,10 +109,11 @@ class Interruptions(unittest.TestCase):
 
     def test_a_critical_error_fails_the_write_on_every_dos_version(self):
         # Fail where DOS allows it, else straight back to the program; either
-        # way the write failed, the report (which standard output cannot take
-        # either) is on the screen, 150 plus the code is the exit code, and
-        # FENDRAK has removed nothing. An Abort would end with RAISE's 253.
-        for name, (_, _, code, _) in CRITICAL.items():
+        # way the write failed (with the carry set, or short with none), the
+        # report (which standard output cannot take either) is on the screen,
+        # 150 plus the code is the exit code, and FENDRAK has removed nothing.
+        # An Abort would end with RAISE's 253.
+        for name, (_, _, code, _, _) in CRITICAL.items():
             with self.subTest(name):
                 result = self.r[name]
                 self.assertEqual(result.exit_code, 150 + code)

@@ -39,6 +39,9 @@ void AdvanceClock(FakeMachine& m, int seconds) {
 }
 
 bool SystemTextOn[3];
+// 150 plus the code of the critical error the request being made met; the
+// next request clears it, as the dos platform's DosCall does.
+uint16_t PendingCriticalError = 0;
 
 void Write(DosRegisters& regs, const char* data) {
     FakeMachine& m = *Machine;
@@ -58,7 +61,10 @@ void Write(DosRegisters& regs, const char* data) {
     ++m.writeCalls;
     if (m.writeError != 0 && m.failingWrites != 0) {
         if (m.failingWrites > 0) --m.failingWrites;
-        return Fail(regs, m.writeError);
+        if (!m.shortCountOnFail) return Fail(regs, m.writeError);
+        PendingCriticalError = m.writeError;
+        regs.AX = 0;
+        return;
     }
     long room = m.standardOutputRoom < 0 ? count : m.standardOutputRoom;
     uint16_t taken = static_cast<uint16_t>(room < count ? room : count);
@@ -73,18 +79,24 @@ uint16_t Answer(const std::map<std::string, uint16_t>& answers, const std::strin
 }
 
 // Every request is logged; the one chosen for Ctrl-C ends the run through
-// the run time, as the dos platform's INT 23h handler does.
-void Request(FakeMachine& m, const DosRegisters& regs) {
+// the run time, as the dos platform's INT 23h handler does. True when the
+// request is to fail with the machine's critical error.
+bool Request(FakeMachine& m, const DosRegisters& regs) {
     m.requests.push_back(static_cast<uint16_t>((regs.AX & 0xFF00) | LowByte(regs.BX)));
+    PendingCriticalError = 0;
     if (static_cast<int>(m.requests.size()) == m.breakAtRequest) HaltOnBreak();
+    if (static_cast<int>(m.requests.size()) != m.criticalErrorAtRequest) return false;
+    PendingCriticalError = m.writeError;
+    return true;
 }
 
 }  // namespace
 
 void DosCall(DosRegisters& regs) {
     FakeMachine& m = *Machine;
-    Request(m, regs);
+    bool critical = Request(m, regs);
     regs.Flags = 0;
+    if (critical) return Fail(regs, m.writeError);
     switch (regs.AX >> 8) {
     case 0x0E: {
         int drive = LowByte(regs.DX);
@@ -132,8 +144,9 @@ void DosCall(DosRegisters& regs) {
 void DosCallWithBuffer(DosRegisters& regs, const void* buffer) {
     FakeMachine& m = *Machine;
     const char* chars = static_cast<const char*>(buffer);
-    Request(m, regs);
+    bool critical = Request(m, regs);
     regs.Flags = 0;
+    if (critical) return Fail(regs, m.writeError);
     uint16_t error = 0;
     switch (regs.AX >> 8) {
     case 0x3A:
@@ -153,6 +166,8 @@ void DosCallWithBuffer(DosRegisters& regs, const void* buffer) {
     }
     if (error != 0) Fail(regs, error);
 }
+
+uint16_t DosCriticalError() { return PendingCriticalError; }
 
 int DosArgumentsAsGiven(Str255& text) {
     text = Text("");
@@ -209,6 +224,7 @@ uint8_t ReadLinearByte(uintptr_t address) {
 void RunOnFake(FakeMachine& machine, void (*program)()) {
     Machine = &machine;
     for (bool& on : SystemTextOn) on = false;
+    PendingCriticalError = 0;
     if (setjmp(ProgramEnd) == 0) RunProgram(program, Output.own, TextBufferSize, machine.unixFailures);
     Machine = nullptr;
 }

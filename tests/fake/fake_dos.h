@@ -25,6 +25,10 @@ struct FakeMachine {
     long standardOutputRoom = -1;          // bytes standard output takes before it is full; -1: no limit
     uint16_t writeError = 0;               // when set, writes to standard output fail with it ...
     int failingWrites = -1;                // ... this many of them (-1: all)
+    bool shortCountOnFail = false;         // ... coming back as FreeDOS fails a write after a critical
+                                           // error (writeError, 150 + code): no carry, nothing written
+    int criticalErrorAtRequest = 0;        // this request (1 the first), whatever it is, meets the critical
+                                           // error writeError and is failed, carry set; 0: none
     std::map<std::string, uint16_t> removeResults;  // path -> error code (absent: 0)
     std::map<std::string, uint16_t> changeResults;
     std::vector<int> drives = {0, 1, 2};   // drive numbers that can be selected

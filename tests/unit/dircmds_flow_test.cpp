@@ -150,6 +150,30 @@ TEST(Mossirk, SwitchesDriveAndDirectoryByTheDriveRule) {
     }
 }
 
+// MOSSIRK A:\SUB >>C:\LOG with A: not ready and C: full: the critical error
+// belongs to the directory request, and the report's short write that follows
+// is a full disk.
+TEST(Mossirk, AFullDiskAfterACriticalErrorIsAFullDisk) {
+    FakeMachine machine;
+    machine.commandTail = " A:\\SUB";
+    machine.standardOutputInfo = 0x0002;
+    const std::vector<uint16_t> requests = RunFlow(Mossirk, machine).requests;
+    size_t change = 0;
+    while (change < requests.size() && requests[change] != 0x3B00) ++change;
+    ASSERT_LT(change, requests.size());
+    machine.writeError = 152;
+    machine.failingWrites = 0;
+    machine.shortCountOnFail = true;
+    machine.criticalErrorAtRequest = static_cast<int>(change + 1);
+    const FakeMachine whole = RunFlow(Mossirk, machine);
+    ASSERT_EQ(whole.output, Texts()("not_changed", {"A:\\SUB"}));
+    machine.standardOutputRoom = static_cast<long>(whole.output.size()) - 5;
+    FakeMachine full = RunFlow(Mossirk, machine);
+    EXPECT_EQ(full.exitCode, 101);
+    EXPECT_EQ(full.output, whole.output.substr(0, whole.output.size() - 5));
+    EXPECT_EQ(full.currentDrive, 2);
+}
+
 }  // namespace
 
 // A system with names of its own: the arguments as given are the name, shown

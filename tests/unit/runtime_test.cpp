@@ -40,19 +40,24 @@ TEST(OutputCheck, AFullDiskEndsTheProgramWithError101) {
 }
 
 // The report that standard output cannot take, whole, is written on the screen.
+// A critical error is the same error whether the kernel fails the write with
+// the carry set (MS-DOS) or with a short count alone (FreeDOS).
 TEST(OutputCheck, AReportStandardOutputCannotTakeGoesToHandle2) {
     struct Case {
         uint16_t writeError;
         long room;
         int failingWrites;
+        bool shortCount;
         uint16_t code;
         size_t written;
         bool onScreen;
     };
     const Case cases[] = {
-        {0, 300, -1, 101, 300, true},    // a full disk: the report's write comes out short
-        {152, -1, -1, 152, 0, true},     // a drive not ready: every write fails
-        {152, -1, 1, 152, 0, false},     // the drive ready again for the report: on standard output
+        {0, 300, -1, false, 101, 300, true},   // a full disk: the report's write comes out short
+        {152, -1, -1, false, 152, 0, true},    // a drive not ready: every write fails
+        {152, -1, 1, false, 152, 0, false},    // the drive ready again for the report: on standard output
+        {152, -1, -1, true, 152, 0, true},     // every write short, no carry, the critical error pending
+        {152, -1, 1, true, 152, 0, false},     // ... the drive ready again for the report
     };
     for (const Case& c : cases) {
         FakeMachine machine;
@@ -60,6 +65,7 @@ TEST(OutputCheck, AReportStandardOutputCannotTakeGoesToHandle2) {
         machine.writeError = c.writeError;
         machine.standardOutputRoom = c.room;
         machine.failingWrites = c.failingWrites;
+        machine.shortCountOnFail = c.shortCount;
         machine = RunFlow(TwoHundredLines, machine);
         std::string report = Report(c.code, TwoHundredLinesLine);
         EXPECT_EQ(machine.exitCode, c.code);
