@@ -125,6 +125,10 @@ uint16_t DosRemoveDirectory(const Str255& path);
 // When the directory is refused after the drive was switched, the drive that
 // was current before is selected again.
 uint16_t DosChangeDirectory(const Str255& path);
+// What a break that ends the run calls to put back a change that a service has
+// begun and not finished (DosChangeDirectory's drive switch, until its
+// directory change is over); null while there is none.
+extern void (*UndoOnBreak)();
 
 // Handle requests used by the run time's text streams.
 constexpr uint16_t StandardOutputHandle = 1;
@@ -134,7 +138,12 @@ constexpr uint16_t StandardErrorHandle = 2;
 // is closed.
 uint16_t DosCreateFile(const char* asciizName, uint16_t& handle);
 void DosCloseHandle(uint16_t handle);
-// Writes; 0 or the error code, with the number of bytes actually written.
+// Writes; 0 or the error code, with the number of bytes actually written. A
+// write of no bytes to a file ends the file at its pointer.
 uint16_t DosWriteHandle(uint16_t handle, const char* data, uint16_t count, uint16_t& written);
+// Moves a file's pointer (request 42h) by `place` from the file's start or from
+// where it is (FromCurrent); 0 or the error code, with its new place in `place`.
+constexpr uint8_t FromStart = 0, FromCurrent = 1;
+uint16_t DosMoveFilePointer(uint16_t handle, uint8_t method, uint32_t& place);
 
 [[noreturn]] void DosExit(uint8_t exitCode);

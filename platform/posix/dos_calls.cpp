@@ -76,8 +76,10 @@ void ChangeDirectory(DosRegisters& regs, const char* path) {
 // with exit code 255 in the DOS face and by SIGINT in the Linux face.
 bool BreakTaken = false;
 
+// The break's own requests go on, as the dos build's INT 23h handler lets them:
+// the break path runs once.
 void TakeInterrupt() {
-    if (!InterruptPending) return;
+    if (!InterruptPending || BreakTaken) return;
     InterruptPending = 0;
     BreakTaken = true;
     HaltOnBreak();
@@ -115,6 +117,7 @@ void DosCall(DosRegisters& regs) {
     case 0x2B: SetDate(regs); break;
     case 0x2C: GetTime(regs); break;
     case 0x3E: CloseHandle(regs); break;
+    case 0x42: MoveFilePointer(regs); break;
     case 0x44: DeviceInfo(regs); break;
     case 0x4C: Exit(LowByte(regs.AX));
     default: SetCarry(regs, DosInvalidFunction); break;

@@ -1,7 +1,7 @@
 # RAISE.COM - run a program under a model of what MS-DOS does on Ctrl-C and
 # on a critical error, which neither DOSBox nor DOSBox-X ever raises.
 #
-#   RAISE [/V:MAJOR,MINOR] [/F:FUNCTION[,BX]] [/C:K | /E:K,AX,DI [/S]] [/Z] C:\BIN\PROG.COM [arguments]
+#   RAISE [/V:MAJOR,MINOR] [/F:FUNCTION[,BX]] [/C:K [/K] | /E:K,AX,DI [/S]] [/Z] C:\BIN\PROG.COM [arguments]
 #
 # Every number is hexadecimal. RAISE hooks INT 21h for the program and counts
 # its requests: all of them, or with /F those of function FUNCTION alone (and
@@ -12,6 +12,8 @@
 #         Ctrl-C: on the program's stack, with the request's registers. An
 #         IRET, or a RETF with carry clear, and the request goes on; a RETF
 #         with carry set ends the program (RAISE then ends with 252).
+#   /K    Before that, "^C" and CR LF go to the program's handle 1, as MS-DOS
+#         4.0 echoes the key into a standard output that is a file.
 #   /E:K,AX,DI  From the K-th counted request on, each counted request raises a
 #         critical error instead of being done (a drive that stays not ready):
 #         the program's INT 24h vector is called with AH = the kind of error and
@@ -84,6 +86,8 @@ options:
         je      option_z
         cmpb    $'s', %al
         je      option_s
+        cmpb    $'k', %al
+        je      option_k
         cmpb    $':', 2(%si)
         unless  e, usage
         addw    $3, %si
@@ -104,6 +108,10 @@ option_z:
 option_s:
         addw    $2, %si
         movb    $1, short_fail
+        jmp     option_end
+option_k:
+        addw    $2, %si
+        movb    $1, echo_break
         jmp     option_end
 option_v:
         call    hex
@@ -352,7 +360,27 @@ pass:
 # Ctrl-C, taken once, as the key press is.
 ctrl_c:
         movb    $MODE_NONE, %cs:mode
+        cmpb    $0, %cs:echo_break
+        je      2f
+        pushw   %ax
+        pushw   %bx
+        pushw   %cx
+        pushw   %dx
         pushw   %ds
+        pushw   %cs
+        popw    %ds
+        movw    $0x4000, %ax
+        movw    $1, %bx
+        movw    $4, %cx
+        movw    $caret_c, %dx
+        pushf
+        lcall   *%cs:old_int21
+        popw    %ds
+        popw    %dx
+        popw    %cx
+        popw    %bx
+        popw    %ax
+2:      pushw   %ds
         pushw   %si
         xorw    %si, %si
         movw    %si, %ds
@@ -456,13 +484,15 @@ abort:
         START_PROGRAM_ROUTINES
 
 msg_usage:
-        .asciz  "RAISE: usage: RAISE [/V:MAJOR,MINOR] [/F:FUNCTION[,BX]] [/C:K | /E:K,AX,DI [/S]] [/Z] PROGRAM.COM [arguments]\r\n"
+        .asciz  "RAISE: usage: RAISE [/V:MAJOR,MINOR] [/F:FUNCTION[,BX]] [/C:K [/K] | /E:K,AX,DI [/S]] [/Z] PROGRAM.COM [arguments]\r\n"
 msg_memory:
         .asciz  "RAISE: cannot shrink its memory block\r\n"
 msg_exec:
         .asciz  "RAISE: cannot load the program\r\n"
 planted:
         .ascii  "OS=Windows_NT\0\0\0"
+caret_c:
+        .ascii  "^C\r\n"
 
         .balign 2
 # A block device's header, for BP:SI: no next driver, attribute 0.
@@ -503,6 +533,8 @@ new_rules:
 no_environment:
         .byte   0
 short_fail:
+        .byte   0
+echo_break:
         .byte   0
 carry_back:
         .byte   0

@@ -14,6 +14,7 @@ DOSBox start."""
 
 import re
 import sys
+import tempfile
 import unittest
 from pathlib import Path
 
@@ -34,6 +35,17 @@ FEW_WORDS = "FE000 FE07F"   # the BIOS copyright area: less than one buffer of 1
 # Ctrl-C at the start of the K-th write of the results (handle 1): each result
 # line is handed to DOS at its offset, so the K-th write ends with the K-th.
 BREAK_IN_WRITES = (1, 2, 7)
+# Ctrl-C at the start of ZEMBRIX's second console write (handle 5): its banner's
+# title, after the empty line before it.
+BREAK_IN_CONSOLE_WRITE = 2
+# Ctrl-C in MOSSIRK D:\SUB: at its first change of directory (the drive is
+# switched by then), at its second request for the current drive (the check
+# right after the switch), at its second write to standard output (the first
+# takes the banner's first 128 bytes; the second comes after the change, which
+# then stays).
+MOSSIRK_BREAKS = {"mossirk_break_at_change": ("/F:3B /C:1", b"C:\\\r\n"),
+                  "mossirk_break_at_check": ("/F:19 /C:2", b"C:\\\r\n"),
+                  "mossirk_break_when_done": ("/F:40,1 /C:2", b"D:\\SUB\r\n")}
 
 # The critical error: (DOS version for /V or None for DOSBox's own 5.0, AH, the
 # error code, how the program's handler must answer, RAISE's other options).
@@ -64,10 +76,17 @@ def cases():
              DosCase("few_words", f"ZEMBRIX /o {FEW_WORDS}", capture_screen=True)]
     found += [DosCase(f"break_in_write_{k}", raised(f"/F:40,1 /C:{k:X}", f"ZEMBRIX {SCAN}"), capture_screen=True)
               for k in BREAK_IN_WRITES]
+    # With MS-DOS 4.0's "^C" CR LF put into the file first.
+    found += [DosCase(f"break_in_write_{k}_echoed", raised(f"/F:40,1 /C:{k:X} /K", f"ZEMBRIX {SCAN}"))
+              for k in BREAK_IN_WRITES]
     # The closing part begins where ZEMBRIX asks DOS a second time what its
     # standard output is; with BREAK OFF DOS takes the key at the console
     # write that follows, with BREAK ON already there.
     found.append(DosCase("break_at_closing", raised("/F:44,1 /C:2", f"ZEMBRIX /o {FEW_WORDS}"), capture_screen=True))
+    found.append(DosCase("break_in_console_write", raised(f"/F:40,5 /C:{BREAK_IN_CONSOLE_WRITE}", f"ZEMBRIX {SCAN}"),
+                         capture_screen=True))
+    found += [DosCase(name, raised(options, "MOSSIRK D:\\SUB"), after=["cd"])
+              for name, (options, _) in MOSSIRK_BREAKS.items()]
     for name, (version, ah, code, _, more) in CRITICAL.items():
         told = f"/V:{version} " if version else ""
         found.append(DosCase(name, raised(f"{told}/F:40,1 /E:1,{ah:02X}{DRIVE_D:02X},{code:X}{more}", "FENDRAK OLD"),
@@ -87,18 +106,43 @@ def cases():
 class Interruptions(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.r = run(DOSBOX, cases(), DOS_DIR, c_drive_files={"OLD": None, **bin_files(HERE / "raise.S")})
+        cls.drive_d = tempfile.TemporaryDirectory()
+        (Path(cls.drive_d.name) / "SUB").mkdir()
+        cls.r = run(DOSBOX, cases(), DOS_DIR, extra_drives={"D": cls.drive_d.name},
+                    c_drive_files={"OLD": None, **bin_files(HERE / "raise.S")})
 
-    def test_ctrl_c_in_a_write_of_the_results_writes_it_once_and_ends_with_255(self):
+    @classmethod
+    def tearDownClass(cls):
+        cls.drive_d.cleanup()
+
+    def test_ctrl_c_in_a_write_of_the_results_leaves_whole_lines_and_ends_with_255(self):
+        # The K-th write holds the K-th offset, whose word never comes: the
+        # file ends with the line before it, without the break's echo.
         whole = self.r["scan"].stdout
-        ends = [m.end() for m in OFFSET.finditer(whole)]
-        self.assertGreater(len(ends), max(BREAK_IN_WRITES))
+        starts = [m.start() for m in OFFSET.finditer(whole)]
+        self.assertGreater(len(starts), max(BREAK_IN_WRITES))
         for k in BREAK_IN_WRITES:
             with self.subTest(k=k):
                 result = self.r[f"break_in_write_{k}"]
                 self.assertEqual(result.exit_code, BREAK)
-                self.assertEqual(result.stdout, whole[:ends[k - 1]])
+                self.assertEqual(result.stdout, whole[:starts[k - 1]])
                 self.assertEqual(result.screen, result.screen_after(HEADER).lines)
+                echoed = self.r[f"break_in_write_{k}_echoed"]
+                self.assertEqual((echoed.exit_code, echoed.stdout), (BREAK, whole[:starts[k - 1]]))
+
+    def test_ctrl_c_in_a_console_write_writes_it_first(self):
+        result = self.r["break_in_console_write"]
+        self.assertEqual(result.exit_code, BREAK)
+        self.assertTrue(HEADER.startswith(b"\r\nZEMBRIX"))
+        self.assertEqual(result.screen, result.screen_after(b"\r\nZEMBRIX").lines)
+        self.assertEqual(result.stdout, b"")
+
+    def test_ctrl_c_before_mossirk_has_changed_directory_leaves_the_drive_as_it_was(self):
+        for name, (_, where) in MOSSIRK_BREAKS.items():
+            with self.subTest(name):
+                result = self.r[name]
+                self.assertEqual(result.exit_code, BREAK)
+                self.assertEqual(result.after, [where])
 
     def test_ctrl_c_as_the_closing_lines_begin_finds_every_result_in_its_file(self):
         result = self.r["break_at_closing"]

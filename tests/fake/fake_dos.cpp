@@ -49,6 +49,7 @@ void Write(DosRegisters& regs, const char* data) {
     if (regs.BX < 3 && SystemTextOn[regs.BX]) m.systemText.append(data, count);
     if (regs.BX == ConsoleHandle) {
         m.console.append(data, count);
+        m.consoleWrites.push_back(count);
         regs.AX = count;
         return;
     }
@@ -68,9 +69,26 @@ void Write(DosRegisters& regs, const char* data) {
     }
     long room = m.standardOutputRoom < 0 ? count : m.standardOutputRoom;
     uint16_t taken = static_cast<uint16_t>(room < count ? room : count);
-    m.output.append(data, taken);
+    bool file = (m.standardOutputInfo & DeviceBit) == 0;
+    if (file && count == 0) m.output.resize(m.outputPointer);  // the file ends here
+    if (!file) m.outputPointer = m.output.size();
+    m.output.replace(m.outputPointer, taken, data, taken);
+    m.outputPointer += taken;
     if (m.standardOutputRoom >= 0) m.standardOutputRoom -= taken;
     regs.AX = taken;
+}
+
+// Request 42h on standard output.
+void MoveFilePointer(FakeMachine& m, DosRegisters& regs) {
+    if (regs.BX != StandardOutputHandle) return Fail(regs, 6);
+    long offset = static_cast<int32_t>(static_cast<uint32_t>(regs.CX) << 16 | regs.DX);
+    uint8_t method = LowByte(regs.AX);
+    long from = method == 0 ? 0 : method == 1 ? static_cast<long>(m.outputPointer) : static_cast<long>(m.output.size());
+    if (method > 2 || from + offset < 0) return Fail(regs, method > 2 ? 1 : 0x19);
+    m.outputPointer = static_cast<size_t>(from + offset);
+    if (m.outputPointer > m.output.size()) m.output.resize(m.outputPointer);
+    regs.AX = static_cast<uint16_t>(m.outputPointer);
+    regs.DX = static_cast<uint16_t>(m.outputPointer >> 16);
 }
 
 uint16_t Answer(const std::map<std::string, uint16_t>& answers, const std::string& path) {
@@ -84,7 +102,13 @@ uint16_t Answer(const std::map<std::string, uint16_t>& answers, const std::strin
 bool Request(FakeMachine& m, const DosRegisters& regs) {
     m.requests.push_back(static_cast<uint16_t>((regs.AX & 0xFF00) | LowByte(regs.BX)));
     PendingCriticalError = 0;
-    if (static_cast<int>(m.requests.size()) == m.breakAtRequest) HaltOnBreak();
+    if (static_cast<int>(m.requests.size()) == m.breakAtRequest) {
+        if (m.breakEcho && (m.standardOutputInfo & DeviceBit) == 0) {
+            m.output.replace(m.outputPointer, 4, "^C\r\n");
+            m.outputPointer += 4;
+        }
+        HaltOnBreak();
+    }
     if (static_cast<int>(m.requests.size()) != m.criticalErrorAtRequest) return false;
     PendingCriticalError = m.writeError;
     return true;
@@ -130,6 +154,7 @@ void DosCall(DosRegisters& regs) {
         AdvanceClock(m, m.secondsPerTimeRead);
         break;
     case 0x3E: break;
+    case 0x42: MoveFilePointer(m, regs); break;
     case 0x44:
         if (m.deviceInfoFails) Fail(regs, 6);
         else regs.DX = regs.BX == StandardOutputHandle ? m.standardOutputInfo : 0x80D3;
@@ -223,6 +248,7 @@ uint8_t ReadLinearByte(uintptr_t address) {
 
 void RunOnFake(FakeMachine& machine, void (*program)()) {
     Machine = &machine;
+    machine.outputPointer = machine.output.size();
     for (bool& on : SystemTextOn) on = false;
     PendingCriticalError = 0;
     if (setjmp(ProgramEnd) == 0) RunProgram(program, Output.own, TextBufferSize, machine.unixFailures);

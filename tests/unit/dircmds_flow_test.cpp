@@ -150,6 +150,29 @@ TEST(Mossirk, SwitchesDriveAndDirectoryByTheDriveRule) {
     }
 }
 
+// Ctrl-C at each request in turn: until the directory change is over, a
+// drive MOSSIRK switched is selected back; after it, the change stays.
+TEST(Mossirk, CtrlCBeforeTheChangeIsOverLeavesTheDriveAsItWas) {
+    for (const char* tail : {" D:\\SUB", " D:\\NOWHERE", " D:"}) {
+        FakeMachine machine;
+        machine.commandTail = tail;
+        machine.drives = {0, 1, 2, 3};
+        machine.changeResults["D:\\NOWHERE"] = 3;
+        const FakeMachine whole = RunFlow(Mossirk, machine);
+        // The request that ends the change: 3Bh, or for a drive alone the 19h that checks it.
+        size_t last = 0;
+        for (size_t i = 0; i < whole.requests.size(); ++i)
+            if (whole.requests[i] == 0x3B00 || whole.requests[i] == 0x1900) last = i + 1;
+        for (size_t k = 1; k <= whole.requests.size(); ++k) {
+            FakeMachine broken = machine;
+            broken.breakAtRequest = static_cast<int>(k);
+            broken = RunFlow(Mossirk, broken);
+            EXPECT_EQ(broken.exitCode, 255) << tail << ' ' << k;
+            EXPECT_EQ(broken.currentDrive, k <= last ? 2 : whole.currentDrive) << tail << ' ' << k;
+        }
+    }
+}
+
 // MOSSIRK A:\SUB >>C:\LOG with A: not ready and C: full: the critical error
 // belongs to the directory request, and the report's short write that follows
 // is a full disk.
