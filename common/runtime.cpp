@@ -38,7 +38,6 @@ BreakState Break;
     Break.partial = static_cast<uint16_t>(i == 0 ? Break.partial + count : count - i);
 }
 
-
 void InitFile(TextFile& stream, uint16_t handle) {
     stream.handle = handle;
     stream.isOpen = true;
@@ -224,8 +223,8 @@ void HaltOnBreak() {
     // wait only while their write is under way) goes out whole.
     if (Break.opened != nullptr) WriteBuffer(*Break.opened);
     // Whatever standard output holds, the bytes of a write it had begun
-    // included, goes out; the run ends with 255 whatever that write gives.
-    // A file keeps whole lines only. MS-DOS may have put its own "^C" and line
+    // included, goes out; the run ends with 255 whatever that write gives. A
+    // file keeps whole lines only. MS-DOS may have put its own "^C" and line
     // end into it behind the run's bytes: what standard output holds goes over
     // them, and a write of nothing then ends the file at the run's last whole
     // line, which takes away a line begun (an offset whose word never came)

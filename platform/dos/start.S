@@ -109,8 +109,9 @@ CtrlBreakHandler:
     call CtrlBreak                  # never returns
 
 # The failed request reports 150 plus the critical-error code (DI's low byte),
-# which the handler records for DosCall, instead of MS-DOS's generic error. Where MS-DOS allows it (3.10 or later,
-# and AH bit 3 set for this error), the answer is Fail. Elsewhere Fail is not
+# which the handler records for DosCall and the output check, instead of
+# MS-DOS's generic error. Where MS-DOS allows it (3.10 or later, and AH bit 3
+# set for this error), the answer is Fail. Elsewhere Fail is not
 # an answer DOS knows, and Ignore would report a failure as success: the
 # handler then goes back to the program itself, as MS-DOS documents for its
 # versions before 3.10, with MS-DOS's registers as they were at the INT 21h,
