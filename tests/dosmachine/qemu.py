@@ -32,16 +32,18 @@ from .real_dos import prepare, read_c_drive
 MARK = '=== qemu harness: case '
 TIMEOUT = 120
 CPU = '486'
-# A prompt is answered only while it is the line the cursor waits on.
+# Seconds between looks at the screen for a prompt, and at COM1 for a case
+# whose event is due.
 SCREEN_POLL = 0.1
+EVENT_POLL = 0.005
 
 
 @dataclass
 class Event:
     """A monitor command sent during case `case`: once the screen shows
     `shown` (a regular expression, searched in the whole screen's text, that
-    must first be absent, as on the screen a case clears; None: at once),
-    `delay` seconds later."""
+    must first be absent, as on the screen a case clears), `delay` seconds
+    later; without `shown`, `delay` seconds after the case's marker came."""
     case: str
     command: str
     shown: str = None
@@ -164,7 +166,7 @@ def _watch(monitor, serial, began, cases, events, prompts, watch, stop):
 def _watch_until(monitor, serial, began, cases, events, prompts, watch, stop):
     numbers = {case.name: index for index, case in enumerate(cases, 1)}
     pending = sorted(events, key=lambda event: numbers[event.case])
-    answered_screen, answered_at = None, 0.0
+    answered_screen, looked_at = None, 0.0
     while not stop.is_set():
         now = time.monotonic() - began
         begun = serial.begun()
@@ -179,22 +181,31 @@ def _watch_until(monitor, serial, began, cases, events, prompts, watch, stop):
                     if now - begun[numbers[event.case]] < 20:
                         break
                     watch.log.append((round(now, 2), event.case, f'{event.shown!r} never shown'))
-            time.sleep(event.delay)
+                time.sleep(event.delay)
+            else:
+                # From the second the case's marker came.
+                due = begun[numbers[event.case]] + event.delay
+                if time.monotonic() - began < due:
+                    break
             monitor.command(event.command)
             watch.log.append((round(time.monotonic() - began, 2), event.case, event.command))
             pending.pop(0)
-        if prompts:
+        if prompts and now - looked_at >= SCREEN_POLL:
+            looked_at = now
             screen = monitor.screen()
             rows = [row for row in screen if row]
             last = rows[-1] if rows else ''
             for pattern, commands in prompts:
-                if re.search(pattern, last) and (screen != answered_screen or now - answered_at > 1.0):
-                    answered_screen, answered_at = screen, now
+                # Once a screen: a key sent again while the screen stands
+                # still would wait in the keyboard's buffer, and hide a
+                # Ctrl-C typed later from DOS.
+                if re.search(pattern, last) and screen != answered_screen:
+                    answered_screen = screen
                     for command in [commands] if isinstance(commands, str) else commands:
                         monitor.command(command)
                     watch.log.append((round(now, 2), case_name, f'{last.strip()} -> {commands}'))
                     break
-        stop.wait(SCREEN_POLL)
+        stop.wait(EVENT_POLL)
 
 
 def run(machine, cases, programs_dir=None, c_drive_files=None, start_datetime=None, timeout=None, cycles=None,
@@ -205,8 +216,7 @@ def run(machine, cases, programs_dir=None, c_drive_files=None, start_datetime=No
     floppy1 PATH raw'); with b_empty, B: starts with no disk in it, until
     such an event puts b_floppy there. events: Event list. prompts: (regular expression,
     monitor command or list of them) pairs: while the screen's last line
-    matches one, its commands are sent ('sendkey r' types r), once a screen,
-    again if the screen still waits a second later. The DosRun also has
+    matches one, its commands are sent ('sendkey r' types r), once a screen. The DosRun also has
     boot_seconds (from QEMU's start to the first case), case_seconds (by
     name) and watch (a Watch)."""
     cases = list(cases)
