@@ -1,13 +1,19 @@
 """Run DOS command lines on a DOS machine and collect what they did: DOSBox
-0.74 (Debian's dosbox, headless) or DOSBox-X (the npm package emulators under
-Node) with a choice of processor, behind one interface. One call starts the
+0.74 (Debian's dosbox, headless), DOSBox-X (the npm package emulators under
+Node) with a choice of processor, or a real DOS kernel (FreeDOS, MS-DOS 4.00)
+booted from its floppy in QEMU or on DOSBox-X's 8086, behind one interface. One call starts the
 machine once and runs a list of cases in order from a single batch file.
 What each machine does and does not do, as the tests rely on it: NOTES.md.
 
 Interface
 ---------
-MACHINES    by key: DOSBOX ('0.74'), and DOSBox-X's PROCESSORS '8086',
-            '286', '386' (no coprocessor: fpu=false) and '486' (with one).
+MACHINES    by key: DOSBOX ('0.74'), DOSBox-X's PROCESSORS '8086',
+            '286', '386' (no coprocessor: fpu=false) and '486' (with one),
+            and REAL_KERNELS: 'freedos' and 'msdos4' in QEMU (a 486),
+            'freedos-8086' and 'msdos4-8086' booted on DOSBox-X's 8086.
+            Their floppies are looked for in ../shared/real-dos/ beside the
+            tree (SUITE_REAL_DOS names another folder): kernels_missing()
+            says why they cannot run, or None.
 
 DosCase(name, command, env={}, stdout_to_file=True, capture_screen=False,
         before=[], after=[], reset_location=True)
@@ -55,13 +61,26 @@ run(machine, cases, programs_dir=None, c_drive_files=None,
     attempts        starts tried when the emulator dies (3).
     dist            the package's dist folder, in place of the installed one
                     (for the harness's own tests).
+    Real kernels only (QEMU and DOSBox-X's boot):
+    d_drive_files   D:'s files and folders, as c_drive_files gives C:'s.
+    config_sys      CONFIG.SYS's lines in place of the kernel's usual ones.
+    DOSBox-X's boot only:
+    memory_kb       the PC's memory in KiB (memsize=0, memsizekb=).
+    QEMU only (qemu.py says more):
+    b_floppy        an image for B:; b_empty: B: starts with no disk in it.
+    events          Event(case, monitor command, shown=None, delay=0) list:
+                    a disk pulled or put back, a key typed, during a case.
+    prompts         (regular expression, monitor commands): the answer to
+                    a prompt the screen's last line shows, once a screen.
 
 DosRun, a mapping {case name: DosResult}, and
     machine, files and folders (C: after the batch, paths with '/', the
     harness's own C:\\HARNESS and C:\\OUT left out), attempts (starts it
     took), seconds; on DOSBox-X also start_seconds and messages: every line
     of its log in that start, as (the name of the case that had begun, or
-    None before the first, text).
+    None before the first, text); on QEMU boot_seconds, case_seconds {name:
+    seconds} and watch (the monitor's log, and the screen of a run that did
+    not end).
 
 DosResult
     stdout      bytes of the redirected output (None when not redirected)
@@ -99,7 +118,8 @@ each start's scratch folder and names it.
 
 What the DOS side sees
 ----------------------
-C:\\BIN holds the programs and SCRDUMP.COM (scrdump.S), C:\\HARNESS the
+C:\\BIN holds the programs, SCRDUMP.COM (scrdump.S) and NAMES.COM (names.S,
+a folder's names as DOSBox's 'dir /b' lists them), C:\\HARNESS the
 batch files and the harness's programs, C:\\OUT the results; every helper is
 8086 code.  The environment is the machine's own with PATH=Z:\\;C:\\BIN plus
 the case's variables.  Before every case a tiny program exits with 0, because

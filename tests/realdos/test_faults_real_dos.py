@@ -89,8 +89,9 @@ def run_faults(machine):
                    prompts=prompts(floppy), start_datetime="1999-12-31 12:00:00")
 
 
-# A PC with little memory: FreeDOS at 172 KiB gives a program 1,675
-# paragraphs, MS-DOS 4.0 (its smallest set-up) at 112 KiB rather more.
+# A PC with little memory: FreeDOS at 172 KiB (it runs no batch in less)
+# gives a program 1,675 paragraphs, MS-DOS 4.0 in its smallest set-up at
+# 112 KiB 3,316.
 SMALL_PCS = {
     "freedos-8086": (172, None),
     "msdos4-8086": (112, ["FILES=8", "BUFFERS=3", r"SHELL=C:\HARNESS\COMMAND.COM C:\HARNESS /E:512 /P"]),
