@@ -117,7 +117,7 @@ def _entry_name(part):
 
 def fill(image, files, folders):
     """{path with '/': bytes} and folders onto the partition of image."""
-    spec = _partition(image)
+    partition = _partition(image)
     made = set()
     with_blank = set()
     for path in sorted(set(folders) | {p.rsplit('/', 1)[0] for p in files if '/' in p}):
@@ -125,13 +125,13 @@ def fill(image, files, folders):
         for depth in range(1, len(parts) + 1):
             folder = '/'.join(parts[:depth])
             if folder.upper() not in made:
-                _mtool('mmd', '-i', spec, '::/' + _on_disk(folder))
+                _mtool('mmd', '-i', partition, '::/' + _on_disk(folder))
                 made.add(folder.upper())
     staged = Path(f'{image}.file')
     try:
         for path, data in files.items():
             staged.write_bytes(data)
-            _mtool('mcopy', '-o', '-i', spec, staged, '::/' + _on_disk(path))
+            _mtool('mcopy', '-o', '-i', partition, staged, '::/' + _on_disk(path))
     finally:
         staged.unlink(missing_ok=True)
     for path in [*folders, *files]:
