@@ -5,6 +5,8 @@
 # failure the shell stays where it was, and the function returns the
 # program's status. Enable it by sourcing this file, e.g. in ~/.bashrc:
 #     . /usr/local/share/dos-suite/mossirk.sh
+# It runs the mossirk program found on PATH: the installed one, or in the
+# source tree build/host/mossirk once build/host is on PATH.
 #
 # The program writes the directory it entered, exactly as it gave it to
 # Linux and ended by a slash, on the descriptor named in SUITE_DIRECTORY_FD;

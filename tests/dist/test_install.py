@@ -1,10 +1,11 @@
 """`make install` and `make uninstall` (tools/install), into a DESTDIR of the
 test's own: the programs run from where they were installed, each manual page
 renders and lints clean and names the shell function where it was installed,
-install writes nothing but the programs, the pages and the shell function,
-uninstall takes away what install brought and the folders it leaves empty and
-nothing else, both follow GNU's folder variables, and neither builds anything
-or changes anything in build/."""
+install writes nothing but the programs, the pages, the shell function and its
+record of what it made, uninstall takes away what install brought and the
+folders it made and leaves empty and nothing else (a folder that was there
+before stays, and without the record every folder does), both follow GNU's
+folder variables, and neither builds anything or changes anything in build/."""
 
 import os
 import re
@@ -23,6 +24,7 @@ from suite_programs import PROGRAMS  # noqa: E402
 from suite_texts import MAKER_NAME, memory_needed, needs_memory  # noqa: E402
 
 PREFIX = "/usr/local"
+RECORD = "installed.list"  # beside the shell function: what install made
 OLD_RECORD = ".dossuite-folders"  # where an earlier install recorded the folders it made
 DEFAULT_FUNCTION = "/usr/local/share/dos-suite/mossirk.sh"
 # Every program of programs.list, from its texts module's PROGRAM_TEXTS entry.
@@ -97,6 +99,7 @@ class InstalledTree(unittest.TestCase):
     def test_programs_in_bin_and_pages_in_man1(self):
         expected = ["bin/"] + [f"bin/{p}" for p in HELP] + ["share/", "share/man/", "share/man/man1/"]
         expected += [f"share/man/man1/{p}.1" for p in HELP] + ["share/dos-suite/", "share/dos-suite/mossirk.sh"]
+        expected.append(f"share/dos-suite/{RECORD}")
         self.assertEqual(tree(self.base), sorted(expected))
         self.assertEqual(tree(self.root), ["usr/", "usr/local/"] + [f"usr/local/{entry}" for entry in sorted(expected)])
         function = self.base / "share" / "dos-suite" / "mossirk.sh"
@@ -155,29 +158,81 @@ class InstalledTree(unittest.TestCase):
                 self.assertEqual((checked.returncode, checked.stderr), (0, b""))
 
 
+def lay_out(folder, entries):
+    """entries (a path: its bytes, or None for a folder) made in folder."""
+    for path, data in entries.items():
+        (Path(folder) / path).parent.mkdir(parents=True, exist_ok=True)
+        if data is None:
+            (Path(folder) / path).mkdir()
+        else:
+            (Path(folder) / path).write_bytes(data)
+
+
+def add_to_record(destdir, *lines):
+    with open(Path(destdir) / "usr/local/share/dos-suite" / RECORD, "a") as record:
+        record.writelines(f"{line}\n" for line in lines)
+
+
+def made(action, **variables):
+    done = make(action, **variables)
+    if done.returncode:
+        raise AssertionError(f"make {action} failed:\n{done.stdout.decode()}{done.stderr.decode()}")
+    return done.stdout.decode()
+
+
+# The folders of the default layout below a DESTDIR, each with those above it.
+STAGE = {name: [f"{'/'.join(name.split('/')[:n])}/" for n in range(1, name.count("/") + 2)]
+         for name in ("usr/local/bin", "usr/local/share/man/man1", "usr/local/share/dos-suite")}
+
+
 class Uninstall(unittest.TestCase):
     def test_removes_what_install_brought_and_only_folders_it_made(self):
         cases = {  # what the DESTDIR holds before: what stays after uninstall
             "an empty tree": ({}, []),
             "a bin folder with a program of its own": (
                 {"usr/local/bin/other": b"#!/bin/sh\n"}, ["usr/", "usr/local/", "usr/local/bin/", "usr/local/bin/other"]),
-            "an older page of ours": ({"usr/local/share/man/man1/zembrix.1": b".TH OLD 1\n"}, []),
-            "an empty man1 of its own": ({"usr/local/share/man/man1/": None}, []),
-            "an earlier install's record": ({f"usr/{OLD_RECORD}": b"local\n"}, []),
+            "an older page of ours": ({"usr/local/share/man/man1/zembrix.1": b".TH OLD 1\n"},
+                                      STAGE["usr/local/share/man/man1"]),
+            "an empty man1 of its own": ({"usr/local/share/man/man1/": None}, STAGE["usr/local/share/man/man1"]),
+            "empty bin and man1 of a stage": ({"usr/local/bin/": None, "usr/local/share/man/man1/": None},
+                                              sorted(set(STAGE["usr/local/bin"] + STAGE["usr/local/share/man/man1"]))),
+            # An earlier install recorded the outermost folder it made as ".".
+            "an earlier install's record": ({f"usr/{OLD_RECORD}": b".\nlocal\n"}, []),
+            "an earlier install's record in a folder of its own": (
+                {f"usr/local/{OLD_RECORD}": b"share\nbin\n"}, ["usr/", "usr/local/"]),
         }
         for name, (before, after) in cases.items():
             with self.subTest(name), tempfile.TemporaryDirectory() as destdir:
-                for path, data in before.items():
-                    (Path(destdir) / path).parent.mkdir(parents=True, exist_ok=True)
-                    if data is None:
-                        (Path(destdir) / path).mkdir()
-                    else:
-                        (Path(destdir) / path).write_bytes(data)
+                lay_out(destdir, before)
                 install_tool("install", destdir)
                 self.assertFalse([entry for entry in tree(destdir) if entry.endswith(OLD_RECORD)
                                   and entry.rstrip("/") not in before])
                 install_tool("uninstall", destdir)
                 self.assertEqual(tree(destdir), after)
+
+    def test_what_happened_between_install_and_uninstall(self):
+        retired = "usr/local/bin/retired"  # a program an install brought that the list has dropped since
+        cases = {  # what is done between install and uninstall: what stays after uninstall
+            "the record gone": (lambda d: (Path(d) / STAGE["usr/local/share/dos-suite"][-1] / RECORD).unlink(),
+                                sorted(set(sum(STAGE.values(), [])))),
+            "a second install": (lambda d: install_tool("install", d), []),
+            "a program dropped from the list": (
+                lambda d: (lay_out(d, {retired: b"\x7fELF"}), add_to_record(d, f"file /{retired}")), []),
+            "a record naming a file of another and a folder above DESTDIR": (
+                lambda d: (lay_out(d, {"etc/passwd": b"root\n"}), add_to_record(d, "file /etc/passwd", "folder /../..")),
+                ["etc/", "etc/passwd"] + sorted(set(STAGE["usr/local/share/dos-suite"])) +
+                [f"usr/local/share/dos-suite/{RECORD}"]),
+        }
+        for name, (between, after) in cases.items():
+            with self.subTest(name), tempfile.TemporaryDirectory() as destdir:
+                install_tool("install", destdir)
+                between(destdir)
+                install_tool("uninstall", destdir)
+                self.assertEqual(tree(destdir), sorted(after))
+        with self.subTest("the record gone, said"), tempfile.TemporaryDirectory() as destdir:
+            install_tool("install", destdir)
+            (Path(destdir) / "usr/local/share/dos-suite" / RECORD).unlink()
+            self.assertIn("keeping every folder", made("uninstall", DESTDIR=destdir))
 
     def test_a_folder_that_holds_a_file_of_another_stays_until_it_is_empty(self):
         with tempfile.TemporaryDirectory() as destdir:
@@ -185,11 +240,37 @@ class Uninstall(unittest.TestCase):
             other = Path(destdir) / "usr/local/share/man/man1/other.1"
             other.write_bytes(b".TH OTHER 1\n")
             install_tool("uninstall", destdir)
-            self.assertEqual(tree(destdir), ["usr/", "usr/local/", "usr/local/share/", "usr/local/share/man/",
-                                             "usr/local/share/man/man1/", "usr/local/share/man/man1/other.1"])
+            # The record stays with the folders install made that are still there.
+            self.assertEqual(tree(destdir), sorted(set(STAGE["usr/local/share/man/man1"] + STAGE["usr/local/share/dos-suite"] + [
+                "usr/local/share/man/man1/other.1", f"usr/local/share/dos-suite/{RECORD}"])))
             other.unlink()
             install_tool("uninstall", destdir)
             self.assertEqual(tree(destdir), [])
+
+    def test_folders_the_variables_name_that_were_there_stay(self):
+        cases = {  # make variables ({tmp}: a folder of the test's own), the folders there before: what stays
+            "an existing prefix": ({"prefix": "{tmp}/suite"}, ["suite"], ["suite/"]),
+            "an existing bindir in a new prefix": ({"prefix": "{tmp}/suite", "bindir": "{tmp}/bin"}, ["bin"], ["bin/"]),
+        }
+        for name, (variables, before, after) in cases.items():
+            with self.subTest(name), tempfile.TemporaryDirectory() as tmp:
+                variables = {key: value.replace("{tmp}", tmp) for key, value in variables.items()}
+                lay_out(tmp, {folder: None for folder in before})
+                made("install", **variables)
+                made("uninstall", **variables)
+                self.assertEqual(tree(tmp), after)
+
+    def test_two_installs_bindirs_apart_each_uninstall_takes_its_own(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            prefix, games = f"{tmp}/suite", f"{tmp}/games"
+            made("install", prefix=prefix, bindir=games)
+            made("install", prefix=prefix)
+            made("uninstall", prefix=prefix)
+            # The first install's programs stay, and the record of them with the folders it made.
+            self.assertEqual(tree(tmp), sorted(["games/", *(f"games/{p}" for p in HELP), "suite/", "suite/share/",
+                                                "suite/share/dos-suite/", f"suite/share/dos-suite/{RECORD}"]))
+            made("uninstall", prefix=prefix, bindir=games)
+            self.assertEqual(tree(tmp), [])
 
 
 class Layouts(unittest.TestCase):
@@ -221,7 +302,7 @@ class Layouts(unittest.TestCase):
                 self.assertEqual(installed.returncode, 0, installed.stderr.decode())
                 expected = {f"{bin_folder}/{program}" for program in HELP}
                 expected |= {f"{man_folder}/{program}.1" for program in HELP}
-                expected.add(f"{data_folder}/mossirk.sh")
+                expected |= {f"{data_folder}/mossirk.sh", f"{data_folder}/{RECORD}"}
                 for folder in (bin_folder, man_folder, data_folder):
                     parts = folder.split("/")
                     expected |= {"/".join(parts[:n]) + "/" for n in range(1, len(parts) + 1)}
