@@ -500,7 +500,19 @@ class Machine:
         if self.traced:
             low, high = self.traced
 
+            split = [0]
+
             def on_read(uc_, access, address, size, value, _):
+                # A word read across a 4 KiB page is reported once whole, then
+                # as unicorn splits it: two aligned words, one byte each of the
+                # word's own and one not read at all.
+                if split[0]:
+                    split[0] -= 1
+                    return
+                if size == 2 and address & 0xFFF == 0xFFF:
+                    split[0] = 2
+                # (IP is where the block of translated code began: the traced
+                # range holds whole blocks of its own code.)
                 if low <= uc_.reg_read(X.UC_X86_REG_IP) < high:
                     run.reads.append((address, size))
             hooks.append(uc.hook_add(unicorn.UC_HOOK_MEM_READ, on_read, begin=0, end=0xFFFFF))
