@@ -36,6 +36,12 @@ inline uint8_t LowByte(uint16_t word) { return static_cast<uint8_t>(word & 0xFF)
 void DosCall(DosRegisters& regs);
 // Issues INT 21h with DS:DX pointing at `buffer` (names, data to write).
 void DosCallWithBuffer(DosRegisters& regs, const void* buffer);
+// 150 plus the code of a critical error that the last request met and the
+// platform's handler failed; 0 when it met none. A kernel that fails such a
+// request with the carry set has its error number in AX already (this number);
+// one that answers the handler's Fail with a short count and no carry tells of
+// it only here.
+uint16_t DosCriticalError();
 // A byte of the program segment prefix.
 uint8_t ProgramPrefixByte(uint16_t offset);
 // The command tail in it: a count byte, then the characters and a closing CR
@@ -119,6 +125,10 @@ uint16_t DosRemoveDirectory(const Str255& path);
 // When the directory is refused after the drive was switched, the drive that
 // was current before is selected again.
 uint16_t DosChangeDirectory(const Str255& path);
+// What a break that ends the run calls to put back a change that a service has
+// begun and not finished (DosChangeDirectory's drive switch, until its
+// directory change is over); null while there is none.
+extern void (*UndoOnBreak)();
 
 // Handle requests used by the run time's text streams.
 constexpr uint16_t StandardOutputHandle = 1;
@@ -128,7 +138,12 @@ constexpr uint16_t StandardErrorHandle = 2;
 // is closed.
 uint16_t DosCreateFile(const char* asciizName, uint16_t& handle);
 void DosCloseHandle(uint16_t handle);
-// Writes; 0 or the error code, with the number of bytes actually written.
+// Writes; 0 or the error code, with the number of bytes actually written. A
+// write of no bytes to a file ends the file at its pointer.
 uint16_t DosWriteHandle(uint16_t handle, const char* data, uint16_t count, uint16_t& written);
+// Moves a file's pointer (request 42h) by `place` from the file's start or from
+// where it is (FromCurrent); 0 or the error code, with its new place in `place`.
+constexpr uint8_t FromStart = 0, FromCurrent = 1;
+uint16_t DosMoveFilePointer(uint16_t handle, uint8_t method, uint32_t& place);
 
 [[noreturn]] void DosExit(uint8_t exitCode);

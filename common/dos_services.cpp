@@ -4,6 +4,8 @@ namespace {
 
 constexpr uint16_t EnvironmentLimit = 32768;  // MS-DOS never makes a larger block
 constexpr int DriveNotSelected = 15;
+// The drive that was current when DosChangeDirectory began to switch.
+uint8_t DriveBeforeSwitch;
 
 // Zero-terminated copy of the first 127 characters of a path.
 struct AsciizPath {
@@ -32,6 +34,8 @@ void SelectDrive(uint8_t drive) {
     DosCall(regs);
 }
 
+void SelectDriveBeforeSwitch() { SelectDrive(DriveBeforeSwitch); }
+
 uint8_t CurrentDrive() {
     DosRegisters regs = ZeroRegisters();
     regs.AX = 0x1900;
@@ -40,6 +44,8 @@ uint8_t CurrentDrive() {
 }
 
 }  // namespace
+
+void (*UndoOnBreak)() = nullptr;
 
 DosDate DosGetDate() {
     DosRegisters regs = ZeroRegisters();
@@ -112,14 +118,24 @@ uint16_t DosChangeDirectory(const Str255& path) {
     // character a drive number that simply fails to select.
     uint8_t drive = static_cast<uint8_t>((static_cast<uint8_t>(asciiz.chars[0]) & 0xDF) - 'A');
     uint8_t before = CurrentDrive();
+    // Set before the switch: a break at the switch's own start selects again
+    // the drive that is current still, which changes nothing.
+    DriveBeforeSwitch = before;
+    UndoOnBreak = SelectDriveBeforeSwitch;
     SelectDrive(drive);
-    if (CurrentDrive() != drive) return DriveNotSelected;
-    if (asciiz.chars[2] == '\0') return 0;
-    uint16_t error = PathRequest(0x3B, asciiz);
-    // A drive that took the switch but not the directory (no such directory,
-    // a drive not ready) is left again: the run changes all or nothing.
-    if (error != 0 && drive != before) SelectDrive(before);
-    return error;
+    uint16_t result = DriveNotSelected;
+    if (CurrentDrive() == drive) {
+        result = 0;
+        if (asciiz.chars[2] != '\0') {
+            result = PathRequest(0x3B, asciiz);
+            // A drive that took the switch but not the directory (no such
+            // directory, a drive not ready) is left again: the run changes
+            // all or nothing.
+            if (result != 0 && drive != before) SelectDrive(before);
+        }
+    }
+    UndoOnBreak = nullptr;
+    return result;
 }
 
 uint16_t DosCreateFile(const char* asciizName, uint16_t& handle) {
@@ -162,6 +178,18 @@ uint16_t DosWriteHandle(uint16_t handle, const char* data, uint16_t count, uint1
         return regs.AX;
     }
     written = regs.AX;
+    return 0;
+}
+
+uint16_t DosMoveFilePointer(uint16_t handle, uint8_t method, uint32_t& place) {
+    DosRegisters regs = ZeroRegisters();
+    regs.AX = static_cast<uint16_t>(0x4200 | method);
+    regs.BX = handle;
+    regs.CX = static_cast<uint16_t>(place >> 16);
+    regs.DX = static_cast<uint16_t>(place);
+    DosCall(regs);
+    if (regs.Flags & CarryFlag) return regs.AX;
+    place = static_cast<uint32_t>(regs.DX) << 16 | regs.AX;
     return 0;
 }
 

@@ -17,6 +17,27 @@ TextFile StandardError;
 
 constexpr uint16_t DiskFull = 101;
 
+// What a break needs (HaltOnBreak): the stream Rewrite opened last (ZEMBRIX's
+// console; once closed it holds nothing more), and standard output as a file
+// whose place the system gave: where the run's last byte in it ends, and how
+// many bytes came after the last line end.
+struct BreakState {
+    TextFile* opened;
+    uint32_t outputEnd;
+    uint16_t partial;  // a line is never near 64 KiB long
+    bool outputPlaced;
+};
+BreakState Break;
+
+// Kept apart, so that the usual write's path is not made longer by it.
+[[gnu::noinline]] void NoteOutputWritten(const char* chars, uint16_t count) {
+    Break.outputEnd += count;
+    const char lineEnd = TextLineEnd()[TextLineEndLength() - 1];
+    uint16_t i = count;
+    while (i > 0 && chars[i - 1] != lineEnd) --i;
+    Break.partial = static_cast<uint16_t>(i == 0 ? Break.partial + count : count - i);
+}
+
 void InitFile(TextFile& stream, uint16_t handle) {
     stream.handle = handle;
     stream.isOpen = true;
@@ -37,8 +58,14 @@ uint16_t WriteBuffer(TextFile& stream) {
     uint16_t count = stream.used;
     uint16_t error = DosWriteHandle(stream.handle, stream.buffer, count, written);
     stream.used = 0;
+    if (&stream == &Output && Break.outputPlaced) NoteOutputWritten(stream.buffer, written);
     if (error != 0) return error;
-    return written < count ? DiskFull : 0;
+    if (written == count) return 0;
+    // A write failed by the critical-error handler (the drive went) may come
+    // back short with no error at all, as some kernels answer a Fail: that is
+    // the critical error, not a full disk.
+    uint16_t critical = DosCriticalError();
+    return critical != 0 ? critical : DiskFull;
 }
 
 void Check(uint16_t error, const char* file, int line) {
@@ -145,6 +172,7 @@ void Rewrite(TextFile& stream, const char* asciizName, const char* file, int lin
     uint16_t handle = 0;
     Check(DosCreateFile(asciizName, handle), file, line);
     InitFile(stream, handle);
+    Break.opened = &stream;
 }
 
 void Close(TextFile& stream, const char* file, int line) {
@@ -191,16 +219,38 @@ void RunError(uint16_t errorNumber, const char* file, int line) {
 }
 
 void HaltOnBreak() {
+    // The statement on the console that the key came at (a device's bytes
+    // wait only while their write is under way) goes out whole.
+    if (Break.opened != nullptr) WriteBuffer(*Break.opened);
     // Whatever standard output holds, the bytes of a write it had begun
-    // included, goes out; the run ends with 255 whatever that write gives.
+    // included, goes out; the run ends with 255 whatever that write gives. A
+    // file keeps whole lines only. MS-DOS may have put its own "^C" and line
+    // end into it behind the run's bytes: what standard output holds goes over
+    // them, and a write of nothing then ends the file at the run's last whole
+    // line, which takes away a line begun (an offset whose word never came)
+    // and what the system put behind it.
+    if (Break.outputPlaced) DosMoveFilePointer(StandardOutputHandle, FromStart, Break.outputEnd);
     WriteBuffer(Output);
+    if (Break.outputPlaced) {
+        Break.outputEnd -= Break.partial;
+        DosMoveFilePointer(StandardOutputHandle, FromStart, Break.outputEnd);
+        uint16_t unused;
+        DosWriteHandle(StandardOutputHandle, Output.buffer, 0, unused);
+    }
+    // What the program had begun to change and not finished is put back.
+    if (UndoOnBreak != nullptr) UndoOnBreak();
     DosExit(BreakExitCode);
 }
 
 void RunProgram(void (*program)(), char* outputBuffer, uint16_t outputCapacity, bool unixFailures) {
+    // (Set in full at every start, before the first request: the unit tests
+    // start many runs in one process.)
+    __builtin_memset(&Break, 0, sizeof Break);
     InitFile(Output, StandardOutputHandle);
     Output.buffer = outputBuffer;
     Output.capacity = outputCapacity;
+    if (!Output.reachesDevice)
+        Break.outputPlaced = DosMoveFilePointer(StandardOutputHandle, FromCurrent, Break.outputEnd) == 0;
     DiagnosticStream = &Output;
     if (unixFailures) {
         InitFile(StandardError, StandardErrorHandle);

@@ -77,8 +77,12 @@ bool UnixFailures();
 [[noreturn]] void RunError(uint16_t errorNumber, const char* file, int line);
 
 // Ctrl-C or Ctrl-Break, as the platform learns of it at the start of a
-// request: standard output's waiting bytes are written (once, even when the
-// request was that very write), then the program ends with exit code 255.
+// request: the console stream's and standard output's waiting bytes are
+// written (once, even when the request was that very write), a standard output
+// that is a file is cut back to the end of the last whole line the run wrote,
+// a drive switch not yet followed by its directory change is undone, and the
+// program ends with exit code 255. The platform calls it once: a break during
+// its requests goes on with them.
 constexpr uint8_t BreakExitCode = 255;
 [[noreturn]] void HaltOnBreak();
 

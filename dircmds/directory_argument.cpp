@@ -65,6 +65,11 @@ Str255 ExtractDirectoryName(Str255 text) {
     for (int i = last - 1; i >= 1; --i)
         if (CharAt(text, i) == DoubleQuote) first = i;
     if (first > 0 && last > 0) return Copy(text, first + 1, last - first - 1);
+    // Unquoted, the name ends at its last character that is not a blank:
+    // MS-DOS's own shells leave the blank typed before a redirection ("FENDRAK
+    // OLD >LOG") in the tail, MS-DOS ignores trailing blanks in a name, and
+    // nobody means them. Only quotes keep them.
+    while (length > 1 && CharAt(text, length) == ' ') --length;
     return Copy(text, 2, length - 1);
 }
 

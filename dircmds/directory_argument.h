@@ -31,8 +31,9 @@ Str255 DirectoryArgument();
 // other tail, two blanks or "/?" included, is taken as a name.
 bool IsHelpRequest(const Str255& commandTail);
 // With two or more double quotes, the text strictly between the first and the
-// last one; otherwise everything after the first character, the separator
-// typed after the program name. Nothing is trimmed and no case is changed.
+// last one, every blank kept; otherwise everything after the first character,
+// the separator typed after the program name, up to the last character that is
+// not a blank. No case is changed.
 Str255 ExtractDirectoryName(Str255 text);
 
 // The help's two lines on how the name is given, after the line that ends in

@@ -8,26 +8,27 @@ extern "C" {
 void Int21(DosRegisters* regs);
 uint16_t OwnSegment();
 uint8_t FarByte(uint16_t segment, uint16_t offset);
-extern volatile uint16_t CriticalErrorCode;
-extern volatile uint8_t CriticalErrorPending;
+extern volatile uint16_t CriticalError;
 [[noreturn]] void DosStart();
 [[noreturn]] void CtrlBreak();
 }
 
 namespace {
 
-constexpr uint16_t CriticalErrorBase = 150;
 constexpr uint16_t EnvironmentSegmentOffset = 0x2C;
 
 }  // namespace
 
+// What the handler recorded belongs to one request: a later one, a full disk
+// say, is not taken for the error an earlier one met.
 void DosCall(DosRegisters& regs) {
-    CriticalErrorPending = 0;
+    CriticalError = 0;
     Int21(&regs);
     // A request that the critical-error handler failed reports 150 plus the code.
-    if ((regs.Flags & CarryFlag) && CriticalErrorPending)
-        regs.AX = static_cast<uint16_t>(CriticalErrorBase + LowByte(CriticalErrorCode));
+    if ((regs.Flags & CarryFlag) && CriticalError != 0) regs.AX = CriticalError;
 }
+
+uint16_t DosCriticalError() { return CriticalError; }
 
 void DosCallWithBuffer(DosRegisters& regs, const void* buffer) {
     regs.DS = OwnSegment();

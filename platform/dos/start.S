@@ -93,26 +93,37 @@ WriteToStandardError:
 
 # MS-DOS calls it on the program's stack, with the registers of the request
 # during which it saw the key: the compiled code gets its segment and the
-# direction it needs, and ends the run there (HaltOnBreak: standard output's
-# waiting bytes first, then exit code 255).
+# direction it needs, and ends the run there (HaltOnBreak: the streams' waiting
+# bytes first, then exit code 255). The break's own requests may see another
+# key (console writes always look, the others with BREAK ON): that one's IRET
+# lets MS-DOS go on with the request, so the break path runs once.
 CtrlBreakHandler:
+    cmpb $0, %cs:BreakTaken
+    je 1f
+    iret
+1:  movb $1, %cs:BreakTaken
     movw %cs, %ax
     movw %ax, %ds
     movw %ax, %es
     cld
     call CtrlBreak                  # never returns
 
-# The failed request reports 150 plus the critical-error code (DI's low byte)
-# instead of MS-DOS's generic error. Where MS-DOS allows it (3.10 or later,
-# and AH bit 3 set for this error), the answer is Fail. Elsewhere Fail is not
+# The failed request reports 150 plus the critical-error code (DI's low byte),
+# which the handler records for DosCall and the output check, instead of
+# MS-DOS's generic error. Where MS-DOS allows it (3.10 or later, and AH bit 3
+# set for this error), the answer is Fail. Elsewhere Fail is not
 # an answer DOS knows, and Ignore would report a failure as success: the
 # handler then goes back to the program itself, as MS-DOS documents for its
 # versions before 3.10, with MS-DOS's registers as they were at the INT 21h,
 # the carry set and AX the code. The program's next request above 0Ch (its
 # report, on handle 2 or 1) sets MS-DOS's own state right again.
 CriticalErrorHandler:
-    movw %di, %cs:CriticalErrorCode
-    movb $1, %cs:CriticalErrorPending
+    pushw %ax
+    movw %di, %ax
+    movb $0, %ah
+    addw $150, %ax
+    movw %ax, %cs:CriticalError
+    popw %ax
     cmpb $0, %cs:FailAllowed
     je 1f
     testb $0x08, %ah
@@ -133,9 +144,8 @@ CriticalErrorHandler:
     movw %sp, %bp
     orb $1, 6(%bp)                  # the carry in the flags its IRET restores
     popw %bp
-    movw %cs:CriticalErrorCode, %ax
-    movb $0, %ah
-    addw $19, %ax                   # MS-DOS's error number of a critical error
+    movw %cs:CriticalError, %ax
+    subw $150 - 19, %ax             # MS-DOS's error number of a critical error
     iret
 
     .section .rodata.startup, "a"
@@ -145,10 +155,10 @@ MemoryRefusal:
     .asciz " KiB of memory\r\n"
 
     .section .data
-    .globl CriticalErrorCode, CriticalErrorPending
-CriticalErrorCode:
+    .globl CriticalError
+CriticalError:                      # 150 + the code, for the request under way; 0: none
     .word 0
-CriticalErrorPending:
-    .byte 0
 FailAllowed:
+    .byte 0
+BreakTaken:
     .byte 0

@@ -76,8 +76,10 @@ void ChangeDirectory(DosRegisters& regs, const char* path) {
 // with exit code 255 in the DOS face and by SIGINT in the Linux face.
 bool BreakTaken = false;
 
+// The break's own requests go on, as the dos build's INT 23h handler lets them:
+// the break path runs once.
 void TakeInterrupt() {
-    if (!InterruptPending) return;
+    if (!InterruptPending || BreakTaken) return;
     InterruptPending = 0;
     BreakTaken = true;
     HaltOnBreak();
@@ -90,6 +92,10 @@ void TakeInterrupt() {
 }
 
 }  // namespace
+
+// Linux raises no critical errors: a device that fails gives the request its
+// errno, an error of its own.
+uint16_t DosCriticalError() { return 0; }
 
 Str255 DosRefusalReason() {
     if (!LinuxFace) return Text("");
@@ -111,6 +117,7 @@ void DosCall(DosRegisters& regs) {
     case 0x2B: SetDate(regs); break;
     case 0x2C: GetTime(regs); break;
     case 0x3E: CloseHandle(regs); break;
+    case 0x42: MoveFilePointer(regs); break;
     case 0x44: DeviceInfo(regs); break;
     case 0x4C: Exit(LowByte(regs.AX));
     default: SetCarry(regs, DosInvalidFunction); break;

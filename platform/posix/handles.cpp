@@ -344,11 +344,37 @@ void CreateFile(DosRegisters& regs, const char* name) {
 
 void CloseHandle(DosRegisters& regs) { close(regs.BX); }
 
+// A descriptor opened to append (">>") writes at the file's end whatever its
+// offset, which Linux leaves at 0 until the first write: its pointer is the
+// end, as MS-DOS's shell puts it there when it opens the file.
+void MoveFilePointer(DosRegisters& regs) {
+    int handle = regs.BX;
+    int flags = fcntl(handle, F_GETFL);
+    if (flags != -1 && (flags & O_APPEND) != 0) lseek(handle, 0, SEEK_END);
+    off_t offset = static_cast<int32_t>(static_cast<uint32_t>(regs.CX) << 16 | regs.DX);
+    int whence = LowByte(regs.AX) == 0 ? SEEK_SET : LowByte(regs.AX) == 1 ? SEEK_CUR : SEEK_END;
+    off_t position = lseek(handle, offset, whence);
+    if (position < 0) return SetCarry(regs, DosErrorFromErrno(errno));
+    regs.AX = static_cast<uint16_t>(position);
+    regs.DX = static_cast<uint16_t>(position >> 16);
+}
+
+// A write of nothing ends a file at its pointer, as on MS-DOS; a device or a
+// pipe it leaves as it is.
+[[gnu::noinline]] void EndFileHere(DosRegisters& regs) {
+    regs.AX = 0;
+    struct stat status;
+    if (fstat(regs.BX, &status) != 0 || !S_ISREG(status.st_mode)) return;
+    off_t position = lseek(regs.BX, 0, SEEK_CUR);
+    if (position < 0 || ftruncate(regs.BX, position) != 0) SetCarry(regs, DosErrorFromErrno(errno));
+}
+
 // The usual write of the Linux face, plain text to standard output taken
 // whole at once, is kept short, so that the run time's writes take it in
 // line: with offsets ZEMBRIX makes one a line.
 void WriteHandle(DosRegisters& regs, const void* buffer) {
     const char* data = static_cast<const char*>(buffer);
+    if (regs.CX == 0) return EndFileHere(regs);
     if (LinuxFace && regs.BX == STDOUT_FILENO && !SystemTextOn[STDOUT_FILENO] && IsPlainText(data, regs.CX))
         return WritePlain(regs, data);
     TakeResult(regs, WriteOtherwise(regs.BX, regs.CX, data));

@@ -32,6 +32,7 @@ void GetTime(DosRegisters& regs);
 void DeviceInfo(DosRegisters& regs);
 void CreateFile(DosRegisters& regs, const char* name);
 void CloseHandle(DosRegisters& regs);
+void MoveFilePointer(DosRegisters& regs);
 void WriteHandle(DosRegisters& regs, const void* buffer);
 // Writes, made visible, what system text still holds back at the end of the run
 // (a character whose last bytes never came).

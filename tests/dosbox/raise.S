@@ -1,7 +1,7 @@
 # RAISE.COM - run a program under a model of what MS-DOS does on Ctrl-C and
 # on a critical error, which neither DOSBox nor DOSBox-X ever raises.
 #
-#   RAISE [/V:MAJOR,MINOR] [/F:FUNCTION[,BX]] [/C:K | /E:K,AX,DI] [/Z] C:\BIN\PROG.COM [arguments]
+#   RAISE [/V:MAJOR,MINOR] [/F:FUNCTION[,BX]] [/C:K [/K] | /E:K,AX,DI [/S]] [/Z] C:\BIN\PROG.COM [arguments]
 #
 # Every number is hexadecimal. RAISE hooks INT 21h for the program and counts
 # its requests: all of them, or with /F those of function FUNCTION alone (and
@@ -12,6 +12,8 @@
 #         Ctrl-C: on the program's stack, with the request's registers. An
 #         IRET, or a RETF with carry clear, and the request goes on; a RETF
 #         with carry set ends the program (RAISE then ends with 252).
+#   /K    Before that, "^C" and CR LF go to the program's handle 1, as MS-DOS
+#         4.0 echoes the key into a standard output that is a file.
 #   /E:K,AX,DI  From the K-th counted request on, each counted request raises a
 #         critical error instead of being done (a drive that stays not ready):
 #         the program's INT 24h vector is called with AH = the kind of error and
@@ -29,6 +31,8 @@
 #                     ends with 253).
 #         A handler may also go back to the program itself, past MS-DOS, as
 #         MS-DOS documents for its versions before 3.10; RAISE never sees it.
+#   /S    A write (40h) that the handler fails comes back as FreeDOS gives it:
+#         carry clear and AX = 0, a count short of the one asked for.
 #   /V:MAJOR,MINOR  The program's requests 30h get this version (AL major, AH
 #         minor), which also chooses the rules above; else DOS's own.
 #   /Z    The program starts with no environment: 0 at PSP:2Ch. For its run the
@@ -80,6 +84,10 @@ options:
         orb     $0x20, %al              # lower case
         cmpb    $'z', %al
         je      option_z
+        cmpb    $'s', %al
+        je      option_s
+        cmpb    $'k', %al
+        je      option_k
         cmpb    $':', 2(%si)
         unless  e, usage
         addw    $3, %si
@@ -96,6 +104,14 @@ options:
 option_z:
         addw    $2, %si
         movb    $1, no_environment
+        jmp     option_end
+option_s:
+        addw    $2, %si
+        movb    $1, short_fail
+        jmp     option_end
+option_k:
+        addw    $2, %si
+        movb    $1, echo_break
         jmp     option_end
 option_v:
         call    hex
@@ -344,7 +360,27 @@ pass:
 # Ctrl-C, taken once, as the key press is.
 ctrl_c:
         movb    $MODE_NONE, %cs:mode
+        cmpb    $0, %cs:echo_break
+        je      2f
+        pushw   %ax
+        pushw   %bx
+        pushw   %cx
+        pushw   %dx
         pushw   %ds
+        pushw   %cs
+        popw    %ds
+        movw    $0x4000, %ax
+        movw    $1, %bx
+        movw    $4, %cx
+        movw    $caret_c, %dx
+        pushf
+        lcall   *%cs:old_int21
+        popw    %ds
+        popw    %dx
+        popw    %cx
+        popw    %bx
+        popw    %ax
+2:      pushw   %ds
         pushw   %si
         xorw    %si, %si
         movw    %si, %ds
@@ -428,7 +464,15 @@ answer_fail:
         jz      abort
         pushw   %bp
         movw    %sp, %bp
-        orb     $1, 6(%bp)              # the carry in the flags of its INT 21h
+        cmpb    $0, %cs:short_fail
+        je      1f
+        cmpb    $0x40, %ah
+        jne     1f
+        andb    $0xfe, 6(%bp)           # no carry: nothing written, as a short count
+        popw    %bp
+        xorw    %ax, %ax
+        iret
+1:      orb     $1, 6(%bp)              # the carry in the flags of its INT 21h
         popw    %bp
         movw    $0x53, %ax
         iret
@@ -440,13 +484,15 @@ abort:
         START_PROGRAM_ROUTINES
 
 msg_usage:
-        .asciz  "RAISE: usage: RAISE [/V:MAJOR,MINOR] [/F:FUNCTION[,BX]] [/C:K | /E:K,AX,DI] [/Z] PROGRAM.COM [arguments]\r\n"
+        .asciz  "RAISE: usage: RAISE [/V:MAJOR,MINOR] [/F:FUNCTION[,BX]] [/C:K [/K] | /E:K,AX,DI [/S]] [/Z] PROGRAM.COM [arguments]\r\n"
 msg_memory:
         .asciz  "RAISE: cannot shrink its memory block\r\n"
 msg_exec:
         .asciz  "RAISE: cannot load the program\r\n"
 planted:
         .ascii  "OS=Windows_NT\0\0\0"
+caret_c:
+        .ascii  "^C\r\n"
 
         .balign 2
 # A block device's header, for BP:SI: no next driver, attribute 0.
@@ -485,6 +531,10 @@ version_given:
 new_rules:
         .byte   0
 no_environment:
+        .byte   0
+short_fail:
+        .byte   0
+echo_break:
         .byte   0
 carry_back:
         .byte   0

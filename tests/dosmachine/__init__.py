@@ -113,7 +113,7 @@ one before.
 from .cases import DosCase, DosResult, DosRun
 from .dosbox_x import CASE_MARKER, CPU_FAULT_PATTERN, ensure_emulators
 from .errors import MachineDead, MachineError, MachineFault, MachineHang
-from .disk_image import KernelMissing, kernels_missing
+from .disk_image import KernelMissing, blank_floppy, kernels_missing
 from .machines import DOSBOX, MACHINES, PROCESSORS, REAL_KERNELS, in_parallel, run
 from .qemu import Event
 from .programs import CLEARSCR_SOURCE, NAMES_SOURCE, SCRDUMP_SOURCE, WRITETO_SOURCE, bin_files, build_com
@@ -122,6 +122,6 @@ from .screen import Screen
 __all__ = [
     'CASE_MARKER', 'CLEARSCR_SOURCE', 'CPU_FAULT_PATTERN', 'DOSBOX', 'MACHINES', 'NAMES_SOURCE', 'PROCESSORS',
     'REAL_KERNELS', 'SCRDUMP_SOURCE', 'WRITETO_SOURCE', 'DosCase', 'DosResult', 'DosRun', 'Event', 'KernelMissing',
-    'MachineDead', 'MachineError', 'MachineFault', 'MachineHang', 'Screen', 'bin_files', 'build_com',
+    'MachineDead', 'MachineError', 'MachineFault', 'MachineHang', 'Screen', 'bin_files', 'blank_floppy', 'build_com',
     'ensure_emulators', 'in_parallel', 'kernels_missing', 'run',
 ]

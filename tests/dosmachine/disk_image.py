@@ -192,6 +192,14 @@ def boot_floppy(path, base, config_sys, autoexec, extra=None):
         staged.unlink(missing_ok=True)
 
 
+def blank_floppy(path, folders=()):
+    """A new 1.44 MB floppy image at path holding the folders, for B:."""
+    Path(path).unlink(missing_ok=True)
+    _mtool('mformat', '-C', '-f', '1440', '-v', 'SUITE', '-i', path, '::')
+    for folder in folders:
+        _mtool('mmd', '-i', path, f'::/{folder}')
+
+
 def floppy_file(image, name):
     """A file of the floppy image (the root directory's name), as bytes."""
     return _mtool('mcopy', '-n', '-i', image, f'::/{name}', '-')

@@ -32,25 +32,31 @@ from .real_dos import prepare, read_c_drive
 MARK = '=== qemu harness: case '
 TIMEOUT = 120
 CPU = '486'
-# A prompt is answered only while it is the line the cursor waits on.
+# Seconds between looks at the screen for a prompt, and at COM1 for a case
+# whose event is due.
 SCREEN_POLL = 0.1
+EVENT_POLL = 0.005
 
 
 @dataclass
 class Event:
     """A monitor command sent during case `case`: once the screen shows
-    `shown` (a regular expression, searched in the whole screen's text; None:
-    at once), `delay` seconds later."""
+    `shown` (a regular expression, searched in the whole screen's text, that
+    must first be absent, as on the screen a case clears), `delay` seconds
+    later; without `shown`, `delay` seconds after the case's marker came."""
     case: str
     command: str
     shown: str = None
     delay: float = 0.0
+    absent_seen: bool = False
 
 
 @dataclass
 class Watch:
     """What the monitor did during a run, for the test to check and report."""
     log: list = field(default_factory=list)  # (seconds since the start, case or None, what was done)
+    error: str = None                        # why the watch stopped before the run ended
+    screen: list = None                      # the screen's rows when the run did not end in time
 
 
 class Monitor:
@@ -148,10 +154,19 @@ class _Serial:
 
 def _watch(monitor, serial, began, cases, events, prompts, watch, stop):
     """Sends the events as their cases come and answers the prompts, until
-    stop is set."""
+    stop is set; a failure of its own ends QEMU, since the batch cannot be
+    trusted to end without it."""
+    try:
+        _watch_until(monitor, serial, began, cases, events, prompts, watch, stop)
+    except (OSError, MachineError) as failure:
+        watch.error = f'the monitor failed: {failure!r}'
+        watch.log.append((round(time.monotonic() - began, 2), None, watch.error))
+
+
+def _watch_until(monitor, serial, began, cases, events, prompts, watch, stop):
     numbers = {case.name: index for index, case in enumerate(cases, 1)}
     pending = sorted(events, key=lambda event: numbers[event.case])
-    answered_screen, answered_at = None, 0.0
+    answered_screen, looked_at = None, 0.0
     while not stop.is_set():
         now = time.monotonic() - began
         begun = serial.begun()
@@ -160,35 +175,48 @@ def _watch(monitor, serial, began, cases, events, prompts, watch, stop):
         while pending and numbers[pending[0].case] in begun:
             event = pending[0]
             if event.shown is not None:
-                screen = '\n'.join(monitor.screen())
-                if not re.search(event.shown, screen):
+                shown = re.search(event.shown, '\n'.join(monitor.screen()))
+                event.absent_seen = event.absent_seen or not shown
+                if not (shown and event.absent_seen):
                     if now - begun[numbers[event.case]] < 20:
                         break
                     watch.log.append((round(now, 2), event.case, f'{event.shown!r} never shown'))
-            time.sleep(event.delay)
+                time.sleep(event.delay)
+            else:
+                # From the second the case's marker came.
+                due = begun[numbers[event.case]] + event.delay
+                if time.monotonic() - began < due:
+                    break
             monitor.command(event.command)
             watch.log.append((round(time.monotonic() - began, 2), event.case, event.command))
             pending.pop(0)
-        if prompts:
+        if prompts and now - looked_at >= SCREEN_POLL:
+            looked_at = now
             screen = monitor.screen()
             rows = [row for row in screen if row]
             last = rows[-1] if rows else ''
-            for pattern, key in prompts:
-                if re.search(pattern, last) and (screen != answered_screen or now - answered_at > 1.0):
-                    answered_screen, answered_at = screen, now
-                    monitor.command(f'sendkey {key}')
-                    watch.log.append((round(now, 2), case_name, f'{last.strip()} -> {key}'))
+            for pattern, commands in prompts:
+                # Once a screen: a key sent again while the screen stands
+                # still would wait in the keyboard's buffer, and hide a
+                # Ctrl-C typed later from DOS.
+                if re.search(pattern, last) and screen != answered_screen:
+                    answered_screen = screen
+                    for command in [commands] if isinstance(commands, str) else commands:
+                        monitor.command(command)
+                    watch.log.append((round(now, 2), case_name, f'{last.strip()} -> {commands}'))
                     break
-        stop.wait(SCREEN_POLL)
+        stop.wait(EVENT_POLL)
 
 
 def run(machine, cases, programs_dir=None, c_drive_files=None, start_datetime=None, timeout=None, cycles=None,
-        d_drive_files=None, b_floppy=None, events=(), prompts=(), memory_mb=16, config_sys=None):
+        d_drive_files=None, b_floppy=None, events=(), prompts=(), memory_mb=16, config_sys=None, b_empty=False):
     """cycles is not a setting of this machine. d_drive_files: D:'s files
     and folders as c_drive_files gives C:'s. b_floppy: an image file for B:,
-    which an event may eject. events: Event list. prompts: (regular
-    expression, key) pairs: while the screen's last line matches one, the key
-    is typed (once a screen, again if it waits a second). The DosRun also has
+    which an event may eject ('eject -f floppy1') and put back ('change
+    floppy1 PATH raw'); with b_empty, B: starts with no disk in it, until
+    such an event puts b_floppy there. events: Event list. prompts: (regular expression,
+    monitor command or list of them) pairs: while the screen's last line
+    matches one, its commands are sent ('sendkey r' types r), once a screen. The DosRun also has
     boot_seconds (from QEMU's start to the first case), case_seconds (by
     name) and watch (a Watch)."""
     cases = list(cases)
@@ -206,7 +234,9 @@ def run(machine, cases, programs_dir=None, c_drive_files=None, start_datetime=No
                         lambda index, name: f'echo {MARK}{index}>COM1', config_sys=config_sys)
         drives = ['-drive', f'file={disks.floppy},if=floppy,index=0,format=raw',
                   '-drive', f'file={disks.c_drive},if=ide,index=0,format=raw']
-        if b_floppy is not None:
+        if b_empty:
+            drives += ['-drive', 'if=floppy,index=1']
+        elif b_floppy is not None:
             drives += ['-drive', f'file={Path(b_floppy).resolve()},if=floppy,index=1,format=raw']
         if disks.d_drive is not None:
             drives += ['-drive', f'file={disks.d_drive},if=ide,index=1,format=raw']
@@ -220,7 +250,7 @@ def run(machine, cases, programs_dir=None, c_drive_files=None, start_datetime=No
         with open(tmp / 'qemu.err', 'wb') as errors:
             process = bounded.start(argv, cwd=tmp, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=errors)
         serial = _Serial(process.stdout, began)
-        watch, stop, watcher, monitor = Watch(), threading.Event(), None, None
+        watch, stop, watcher, monitor, timed_out = Watch(), threading.Event(), None, None, False
         try:
             if events or prompts:
                 monitor = Monitor(socket_path, tmp)
@@ -238,6 +268,11 @@ def run(machine, cases, programs_dir=None, c_drive_files=None, start_datetime=No
             if watcher is not None:
                 watcher.join(10)
             if monitor is not None:
+                if timed_out:
+                    try:
+                        watch.screen = [row for row in monitor.screen() if row]
+                    except (OSError, MachineError):
+                        pass
                 monitor.close()
             bounded.kill_group(process)
             process.wait()
@@ -254,7 +289,8 @@ def run(machine, cases, programs_dir=None, c_drive_files=None, start_datetime=No
         not_run = [c.name for c in cases[len(results) + 1:]]
         rest = ', '.join(not_run) or 'none'
         if timed_out:
-            raise MachineHang(f'{machine.description}: {where} did not end within {limit} s; not run: {rest}',
+            raise MachineHang(f'{machine.description}: {where} did not end within {limit} s; not run: {rest}'
+                              f'\nthe monitor: {watch.log}\nthe screen: {watch.screen}',
                               machine.key, cases[len(results)].name, not_run, results)
         raise MachineError(f'{machine.description}: QEMU stopped in {where} (exit code {process.returncode}); '
                            f'not run: {rest}\nQEMU said:\n{said[-1500:]}')

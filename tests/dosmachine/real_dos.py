@@ -3,8 +3,9 @@ qemu.py; DOSBox-X, dosbox_x.py): the kernel's floppy as A: with the
 harness's CONFIG.SYS and AUTOEXEC.BAT, C: as a hard disk image, the batch
 itself, and C: read back afterwards.
 
-    A:  the kernel's boot floppy; COMMAND.COM runs from there
-    C:  a FAT16 partition on the first hard disk: BIN, HARNESS, OUT, the test's
+    A:  the kernel's boot floppy
+    C:  a FAT16 partition on the first hard disk: BIN, HARNESS (the shell
+        among it), OUT, the test's
     D:  optionally a second hard disk (d_drive_files)
 
 Exit codes come from RUNCASE.COM wherever a case starts a program on C:\\BIN
@@ -16,7 +17,7 @@ from dataclasses import dataclass
 from pathlib import Path
 
 from .batch import Shell, bin_program, bin_programs, case_lines, dos_text
-from .disk_image import boot_floppy, fill, hard_disk, kernel_floppy, read_back
+from .disk_image import boot_floppy, fill, floppy_file, hard_disk, kernel_floppy, read_back
 from .drive import c_drive, own_part
 from .programs import BATCHEND_SOURCE, CLEARSCR_SOURCE, NAMES_SOURCE, RUNCASE_SOURCE, SCRDUMP_SOURCE, assembled
 
@@ -25,8 +26,12 @@ BATCH_OVER = b'=== real DOS harness: batch over ==='
 BOOT_DISK_CYLINDERS = 16
 HELPERS = {'BIN/SCRDUMP.COM': SCRDUMP_SOURCE, 'BIN/NAMES.COM': NAMES_SOURCE, 'HARNESS/CLEARSCR.COM': CLEARSCR_SOURCE,
            'HARNESS/RUNCASE.COM': RUNCASE_SOURCE}
+# The shell runs from C:, as on a PC with a hard disk: from the floppy, a
+# critical error on B: (the same controller) left FreeCOM unable to read
+# itself back from A: and asking for another copy.
+SHELL = r'SHELL=C:\HARNESS\COMMAND.COM C:\HARNESS /E:2048 /P'
 # What every kernel's shell starts with; a case that sets one gets it back.
-BASE_ENV = {'PATH': r'C:\BIN', 'COMSPEC': r'A:\COMMAND.COM'}
+BASE_ENV = {'PATH': r'C:\BIN', 'COMSPEC': r'C:\HARNESS\COMMAND.COM'}
 
 
 @dataclass(frozen=True)
@@ -37,10 +42,8 @@ class Kernel:
 
 KERNELS = {
     # FreeDOS's SWITCHES=/N /F: no F5/F8 prompt and no wait for it.
-    'freedos': Kernel('freedos.img', ('SWITCHES=/N /F', 'FILES=20', 'BUFFERS=20', 'LASTDRIVE=E',
-                                      r'SHELL=A:\COMMAND.COM A:\ /E:2048 /P')),
-    'msdos4': Kernel('msdos4.img', ('FILES=20', 'BUFFERS=20', 'LASTDRIVE=E',
-                                    r'SHELL=A:\COMMAND.COM A:\ /E:2048 /P')),
+    'freedos': Kernel('freedos.img', ('SWITCHES=/N /F', 'FILES=20', 'BUFFERS=20', 'LASTDRIVE=E', SHELL)),
+    'msdos4': Kernel('msdos4.img', ('FILES=20', 'BUFFERS=20', 'LASTDRIVE=E', SHELL)),
 }
 
 
@@ -69,6 +72,7 @@ def prepare(kernel, cases, programs_dir, c_drive_files, d_drive_files, folder, o
     date, say). config_sys replaces the kernel's CONFIG.SYS lines."""
     chosen = KERNELS[kernel]
     files, folders = c_drive(programs_dir, c_drive_files, assembled(HELPERS))
+    files['HARNESS/COMMAND.COM'] = floppy_file(kernel_floppy(chosen.floppy), 'COMMAND.COM')
     shell = Shell(BASE_ENV, r'C:\HARNESS\CLEARSCR.COM', opening, lambda command, target: f'{command} >{target}',
                   ('D',) if d_drive_files is not None else (), _runner(bin_programs(files)))
     batch = ['@echo off', *before_batch]

@@ -73,6 +73,16 @@ class Fendrak(ScratchDirectory):
     def test_slash_question_mark_is_a_name(self):
         self.assertEqual(self.run_program(FENDRAK, "/?"), not_removed("/?"))
 
+    def test_blanks_end_an_unquoted_name_only_quotes_keep_them(self):
+        # MS-DOS's shells leave the blank before a redirection in the tail
+        # ("FENDRAK My dir >LOG"): without quotes the name stops before it.
+        self.make_directory("My dir")
+        self.make_directory("My dir ")
+        self.assertEqual(self.run_program(FENDRAK, "My", "dir  "), removed("MY DIR"))
+        self.assertEqual(sorted(p.name for p in self.scratch.iterdir()), ["My dir "])
+        self.assertEqual(self.run_program(FENDRAK, '"My dir "'), removed("MY DIR "))
+        self.assertEqual(list(self.scratch.iterdir()), [])
+
     def test_a_name_longer_than_a_command_line_is_refused_not_cut(self):
         # Cut to the 126 characters MS-DOS could pass, these names would be the
         # empty directory made here, which must survive.
@@ -109,6 +119,9 @@ class Mossirk(ScratchDirectory):
         self.assertEqual(self.run_program(MOSSIRK, "c:"), changed("C:"))  # the one drive
         self.assertEqual(self.run_program(MOSSIRK, "d:"), not_changed("D:"))
         self.assertEqual(self.run_program(MOSSIRK, '""'), changed(""))  # empty: nothing asked
+        # A drive alone, as "MOSSIRK c: >LOG" leaves it in the tail: the blank is no path.
+        self.assertEqual(self.run_program(MOSSIRK, "c: "), changed("C:"))
+        self.assertEqual(self.run_program(MOSSIRK, '"c: "'), not_changed("C: "))
 
     def test_slash_question_mark_is_a_name(self):
         self.assertEqual(self.run_program(MOSSIRK, "/?"), not_changed("/?"))

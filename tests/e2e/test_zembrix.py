@@ -167,6 +167,26 @@ class CtrlC(unittest.TestCase):
         self.assertGreater(len(out), 0x10000)
         self.assertEqual((len(out) - 128) % 0x8000, 0)
 
+    def test_ctrl_c_leaves_a_file_of_results_with_whole_lines(self):
+        # strace sends SIGINT as the second write of the results begins (the
+        # first word, then the second offset); the run takes it at its next
+        # request, with the third offset waiting for its word, and the file
+        # ends with the second line.
+        strace = ["strace", "-o", os.devnull, "-e", "trace=write", "-e", "signal=none",
+                  "-e", "inject=write:signal=SIGINT:when=2"]
+        faces = {"dos": (RESULTS[:RESULTS.index(b"$1000B")], 255),
+                 "linux": (RESULTS[:RESULTS.index(b"$1000B")].replace(b"\r\n", b"\n"), -signal.SIGINT)}
+        with tempfile.TemporaryDirectory() as folder:
+            image = Path(folder) / "memory.img"
+            image.write_bytes(IMAGE)
+            for face, (kept, code) in faces.items():
+                with self.subTest(face=face):
+                    results = Path(folder) / f"{face}.txt"
+                    with results.open("wb") as out:
+                        done = run(["/b", "0", "FFFFF"], image, stdout=out, prefix=strace, env={"SUITE_MODE": face})
+                    self.assertEqual((done.returncode, done.stderr), (code, b""))
+                    self.assertEqual(results.read_bytes(), kept)
+
 
 class Scans(WithImage):
     def test_switches_and_ranges(self):

@@ -39,6 +39,9 @@ void AdvanceClock(FakeMachine& m, int seconds) {
 }
 
 bool SystemTextOn[3];
+// 150 plus the code of the critical error the request being made met; the
+// next request clears it, as the dos platform's DosCall does.
+uint16_t PendingCriticalError = 0;
 
 void Write(DosRegisters& regs, const char* data) {
     FakeMachine& m = *Machine;
@@ -46,6 +49,7 @@ void Write(DosRegisters& regs, const char* data) {
     if (regs.BX < 3 && SystemTextOn[regs.BX]) m.systemText.append(data, count);
     if (regs.BX == ConsoleHandle) {
         m.console.append(data, count);
+        m.consoleWrites.push_back(count);
         regs.AX = count;
         return;
     }
@@ -58,13 +62,33 @@ void Write(DosRegisters& regs, const char* data) {
     ++m.writeCalls;
     if (m.writeError != 0 && m.failingWrites != 0) {
         if (m.failingWrites > 0) --m.failingWrites;
-        return Fail(regs, m.writeError);
+        if (!m.shortCountOnFail) return Fail(regs, m.writeError);
+        PendingCriticalError = m.writeError;
+        regs.AX = 0;
+        return;
     }
     long room = m.standardOutputRoom < 0 ? count : m.standardOutputRoom;
     uint16_t taken = static_cast<uint16_t>(room < count ? room : count);
-    m.output.append(data, taken);
+    bool file = (m.standardOutputInfo & DeviceBit) == 0;
+    if (file && count == 0) m.output.resize(m.outputPointer);  // the file ends here
+    if (!file) m.outputPointer = m.output.size();
+    m.output.replace(m.outputPointer, taken, data, taken);
+    m.outputPointer += taken;
     if (m.standardOutputRoom >= 0) m.standardOutputRoom -= taken;
     regs.AX = taken;
+}
+
+// Request 42h on standard output.
+void MoveFilePointer(FakeMachine& m, DosRegisters& regs) {
+    if (regs.BX != StandardOutputHandle) return Fail(regs, 6);
+    long offset = static_cast<int32_t>(static_cast<uint32_t>(regs.CX) << 16 | regs.DX);
+    uint8_t method = LowByte(regs.AX);
+    long from = method == 0 ? 0 : method == 1 ? static_cast<long>(m.outputPointer) : static_cast<long>(m.output.size());
+    if (method > 2 || from + offset < 0) return Fail(regs, method > 2 ? 1 : 0x19);
+    m.outputPointer = static_cast<size_t>(from + offset);
+    if (m.outputPointer > m.output.size()) m.output.resize(m.outputPointer);
+    regs.AX = static_cast<uint16_t>(m.outputPointer);
+    regs.DX = static_cast<uint16_t>(m.outputPointer >> 16);
 }
 
 uint16_t Answer(const std::map<std::string, uint16_t>& answers, const std::string& path) {
@@ -73,18 +97,30 @@ uint16_t Answer(const std::map<std::string, uint16_t>& answers, const std::strin
 }
 
 // Every request is logged; the one chosen for Ctrl-C ends the run through
-// the run time, as the dos platform's INT 23h handler does.
-void Request(FakeMachine& m, const DosRegisters& regs) {
+// the run time, as the dos platform's INT 23h handler does. True when the
+// request is to fail with the machine's critical error.
+bool Request(FakeMachine& m, const DosRegisters& regs) {
     m.requests.push_back(static_cast<uint16_t>((regs.AX & 0xFF00) | LowByte(regs.BX)));
-    if (static_cast<int>(m.requests.size()) == m.breakAtRequest) HaltOnBreak();
+    PendingCriticalError = 0;
+    if (static_cast<int>(m.requests.size()) == m.breakAtRequest) {
+        if (m.breakEcho && (m.standardOutputInfo & DeviceBit) == 0) {
+            m.output.replace(m.outputPointer, 4, "^C\r\n");
+            m.outputPointer += 4;
+        }
+        HaltOnBreak();
+    }
+    if (static_cast<int>(m.requests.size()) != m.criticalErrorAtRequest) return false;
+    PendingCriticalError = m.writeError;
+    return true;
 }
 
 }  // namespace
 
 void DosCall(DosRegisters& regs) {
     FakeMachine& m = *Machine;
-    Request(m, regs);
+    bool critical = Request(m, regs);
     regs.Flags = 0;
+    if (critical) return Fail(regs, m.writeError);
     switch (regs.AX >> 8) {
     case 0x0E: {
         int drive = LowByte(regs.DX);
@@ -118,6 +154,7 @@ void DosCall(DosRegisters& regs) {
         AdvanceClock(m, m.secondsPerTimeRead);
         break;
     case 0x3E: break;
+    case 0x42: MoveFilePointer(m, regs); break;
     case 0x44:
         if (m.deviceInfoFails) Fail(regs, 6);
         else regs.DX = regs.BX == StandardOutputHandle ? m.standardOutputInfo : 0x80D3;
@@ -132,8 +169,9 @@ void DosCall(DosRegisters& regs) {
 void DosCallWithBuffer(DosRegisters& regs, const void* buffer) {
     FakeMachine& m = *Machine;
     const char* chars = static_cast<const char*>(buffer);
-    Request(m, regs);
+    bool critical = Request(m, regs);
     regs.Flags = 0;
+    if (critical) return Fail(regs, m.writeError);
     uint16_t error = 0;
     switch (regs.AX >> 8) {
     case 0x3A:
@@ -153,6 +191,8 @@ void DosCallWithBuffer(DosRegisters& regs, const void* buffer) {
     }
     if (error != 0) Fail(regs, error);
 }
+
+uint16_t DosCriticalError() { return PendingCriticalError; }
 
 int DosArgumentsAsGiven(Str255& text) {
     text = Text("");
@@ -208,7 +248,9 @@ uint8_t ReadLinearByte(uintptr_t address) {
 
 void RunOnFake(FakeMachine& machine, void (*program)()) {
     Machine = &machine;
+    machine.outputPointer = machine.output.size();
     for (bool& on : SystemTextOn) on = false;
+    PendingCriticalError = 0;
     if (setjmp(ProgramEnd) == 0) RunProgram(program, Output.own, TextBufferSize, machine.unixFailures);
     Machine = nullptr;
 }

@@ -25,6 +25,10 @@ struct FakeMachine {
     long standardOutputRoom = -1;          // bytes standard output takes before it is full; -1: no limit
     uint16_t writeError = 0;               // when set, writes to standard output fail with it ...
     int failingWrites = -1;                // ... this many of them (-1: all)
+    bool shortCountOnFail = false;         // ... coming back as FreeDOS fails a write after a critical
+                                           // error (writeError, 150 + code): no carry, nothing written
+    int criticalErrorAtRequest = 0;        // this request (1 the first), whatever it is, meets the critical
+                                           // error writeError and is failed, carry set; 0: none
     std::map<std::string, uint16_t> removeResults;  // path -> error code (absent: 0)
     std::map<std::string, uint16_t> changeResults;
     std::vector<int> drives = {0, 1, 2};   // drive numbers that can be selected
@@ -35,10 +39,15 @@ struct FakeMachine {
     std::string refusalReason;             // the system's words for a refused path or drive request
     int breakAtRequest = 0;                // Ctrl-C at the start of this request (1 the first), before
                                            // anything of it is done, as MS-DOS hands it over; 0: never
+    bool breakEcho = false;                // ... MS-DOS 4.0 writing "^C" CR LF into a standard output
+                                           // that is a file first
 
     // What the program did.
-    std::string output;                    // bytes written to handle 1
+    std::string output;                    // bytes written to handle 1: as a file, what it holds (a test
+                                           // may fill it first: the run's pointer starts at its end)
+    size_t outputPointer = 0;              // where the next write to that file goes
     std::string console;                   // bytes written to the "CON" stream
+    std::vector<size_t> consoleWrites;     // ... how many each write request took
     std::string standardError;             // bytes written to handle 2
     std::string systemText;                // the bytes of those written as system text, in order
     std::vector<std::string> removed;      // paths of remove-directory requests

@@ -22,11 +22,17 @@ struct TailCase {
 
 // Every command tail spelled out: the double quotes, blanks and their places
 // are the point of each row.
-TEST(ExtractDirectoryName, DoubleQuoteRuleWithoutTrimming) {
+TEST(ExtractDirectoryName, DoubleQuoteRuleUnquotedTrailingBlanksDropped) {
     const TailCase cases[] = {
-        {"  ", " "},                              // two blanks: a name of one blank
+        {"  ", ""},                               // two blanks: no name at all
         {" My dir", "My dir"},                    // blank, My dir
-        {"   My dir  ", "  My dir  "},            // only the first character is dropped
+        {"   My dir  ", "  My dir"},              // the first character and the trailing blanks go
+        {" EMPTY ", "EMPTY"},                     // FENDRAK EMPTY >LOG: the shell leaves the blank
+        {" D: ", "D:"},                           // MOSSIRK D: >LOG
+        {" SUB\\ ", "SUB\\"},                     // only blanks go
+        {" SUB\t", "SUB\t"},                      // ... not other control characters
+        {" \"My dir  ", "\"My dir"},              // a lone quote does not keep them
+        {" x \"My dir \" ", "My dir "},           // quotes keep them inside, not outside
         {" \"My dir\"", "My dir"},                // blank, quote, My dir, quote
         {" x \"My dir\" y", "My dir"},            // text outside the quotes is dropped
         {" \"My dir", "\"My dir"},                // a lone quote stays in the name

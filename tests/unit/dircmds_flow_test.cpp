@@ -87,7 +87,8 @@ TEST(Fendrak, RemovesTheNameAsTypedAndReportsTheMask) {
         {" \x84\x94\x91\x81\x82", "\x84\x94\x91\x81\x82", 0, "removed", "\x8E\x99\x91\x81\x82"},
         {" *.?", "*.?", 3, "not_removed", "*.?"},
         {" \"\"", "", 3, "not_removed", ""},
-        {"  ", " ", 0, "removed", " "},
+        {"  ", "", 3, "not_removed", ""},                        // blanks alone: no name
+        {" OLD ", "OLD", 0, "removed", "OLD"},                    // the blank before ">LOG"
     };
     for (const Removal& c : cases) {
         FakeMachine machine;
@@ -118,6 +119,8 @@ TEST(Mossirk, SwitchesDriveAndDirectoryByTheDriveRule) {
         {" My dir", {}, {"My dir"}, 3, 2, "not_changed", "MY DIR"},
         {" d:", {3}, {}, 0, 3, "changed", "D:"},                                        // drive alone
         {" D:", {3}, {}, 0, 3, "changed", "D:"},
+        {" D: ", {3}, {}, 0, 3, "changed", "D:"},                                       // "MOSSIRK D: >LOG"
+        {" SUB ", {}, {"SUB"}, 0, 2, "changed", "SUB"},                                 // no C:\SUB with a blank
         {" d:\\sub", {3}, {"d:\\sub"}, 0, 3, "changed", "D:\\SUB"},                     // whole path to 3Bh
         {" d:\\nowhere", {3, 2}, {"d:\\nowhere"}, 3, 2, "not_changed", "D:\\NOWHERE"},  // C: again
         {" d:\\sub", {3, 2}, {"d:\\sub"}, 152, 2, "not_changed", "D:\\SUB"},            // not ready
@@ -145,6 +148,53 @@ TEST(Mossirk, SwitchesDriveAndDirectoryByTheDriveRule) {
         EXPECT_TRUE(m.removed.empty());
         EXPECT_EQ(m.exitCode, 0);
     }
+}
+
+// Ctrl-C at each request in turn: until the directory change is over, a
+// drive MOSSIRK switched is selected back; after it, the change stays.
+TEST(Mossirk, CtrlCBeforeTheChangeIsOverLeavesTheDriveAsItWas) {
+    for (const char* tail : {" D:\\SUB", " D:\\NOWHERE", " D:"}) {
+        FakeMachine machine;
+        machine.commandTail = tail;
+        machine.drives = {0, 1, 2, 3};
+        machine.changeResults["D:\\NOWHERE"] = 3;
+        const FakeMachine whole = RunFlow(Mossirk, machine);
+        // The request that ends the change: 3Bh, or for a drive alone the 19h that checks it.
+        size_t last = 0;
+        for (size_t i = 0; i < whole.requests.size(); ++i)
+            if (whole.requests[i] == 0x3B00 || whole.requests[i] == 0x1900) last = i + 1;
+        for (size_t k = 1; k <= whole.requests.size(); ++k) {
+            FakeMachine broken = machine;
+            broken.breakAtRequest = static_cast<int>(k);
+            broken = RunFlow(Mossirk, broken);
+            EXPECT_EQ(broken.exitCode, 255) << tail << ' ' << k;
+            EXPECT_EQ(broken.currentDrive, k <= last ? 2 : whole.currentDrive) << tail << ' ' << k;
+        }
+    }
+}
+
+// MOSSIRK A:\SUB >>C:\LOG with A: not ready and C: full: the critical error
+// belongs to the directory request, and the report's short write that follows
+// is a full disk.
+TEST(Mossirk, AFullDiskAfterACriticalErrorIsAFullDisk) {
+    FakeMachine machine;
+    machine.commandTail = " A:\\SUB";
+    machine.standardOutputInfo = 0x0002;
+    const std::vector<uint16_t> requests = RunFlow(Mossirk, machine).requests;
+    size_t change = 0;
+    while (change < requests.size() && requests[change] != 0x3B00) ++change;
+    ASSERT_LT(change, requests.size());
+    machine.writeError = 152;
+    machine.failingWrites = 0;
+    machine.shortCountOnFail = true;
+    machine.criticalErrorAtRequest = static_cast<int>(change + 1);
+    const FakeMachine whole = RunFlow(Mossirk, machine);
+    ASSERT_EQ(whole.output, Texts()("not_changed", {"A:\\SUB"}));
+    machine.standardOutputRoom = static_cast<long>(whole.output.size()) - 5;
+    FakeMachine full = RunFlow(Mossirk, machine);
+    EXPECT_EQ(full.exitCode, 101);
+    EXPECT_EQ(full.output, whole.output.substr(0, whole.output.size() - 5));
+    EXPECT_EQ(full.currentDrive, 2);
 }
 
 }  // namespace

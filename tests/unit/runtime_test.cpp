@@ -40,19 +40,24 @@ TEST(OutputCheck, AFullDiskEndsTheProgramWithError101) {
 }
 
 // The report that standard output cannot take, whole, is written on the screen.
+// A critical error is the same error whether the kernel fails the write with
+// the carry set (MS-DOS) or with a short count alone (FreeDOS).
 TEST(OutputCheck, AReportStandardOutputCannotTakeGoesToHandle2) {
     struct Case {
         uint16_t writeError;
         long room;
         int failingWrites;
+        bool shortCount;
         uint16_t code;
         size_t written;
         bool onScreen;
     };
     const Case cases[] = {
-        {0, 300, -1, 101, 300, true},    // a full disk: the report's write comes out short
-        {152, -1, -1, 152, 0, true},     // a drive not ready: every write fails
-        {152, -1, 1, 152, 0, false},     // the drive ready again for the report: on standard output
+        {0, 300, -1, false, 101, 300, true},   // a full disk: the report's write comes out short
+        {152, -1, -1, false, 152, 0, true},    // a drive not ready: every write fails
+        {152, -1, 1, false, 152, 0, false},    // the drive ready again for the report: on standard output
+        {152, -1, -1, true, 152, 0, true},     // every write short, no carry, the critical error pending
+        {152, -1, 1, true, 152, 0, false},     // ... the drive ready again for the report
     };
     for (const Case& c : cases) {
         FakeMachine machine;
@@ -60,6 +65,7 @@ TEST(OutputCheck, AReportStandardOutputCannotTakeGoesToHandle2) {
         machine.writeError = c.writeError;
         machine.standardOutputRoom = c.room;
         machine.failingWrites = c.failingWrites;
+        machine.shortCountOnFail = c.shortCount;
         machine = RunFlow(TwoHundredLines, machine);
         std::string report = Report(c.code, TwoHundredLinesLine);
         EXPECT_EQ(machine.exitCode, c.code);
@@ -70,19 +76,42 @@ TEST(OutputCheck, AReportStandardOutputCannotTakeGoesToHandle2) {
 
 // Ctrl-C at the start of each request in turn: what standard output holds is
 // written, that of a write the key came at included, once, and the run ends
-// with 255. Request 1 asks what standard output is; request 1 + w is the w-th
-// write of 128 bytes, the last one the run's end.
-TEST(CtrlC, WritesWhatStandardOutputHoldsOnceAndEndsWith255) {
+// with 255. A file then ends at the last whole line of the run, with what it
+// held before (">>") and without what MS-DOS 4.0 echoed into it. Request 1 asks
+// what standard output is, request 2 where its file stands (a key at either
+// comes before the run knows where its bytes begin: the echo is left); request
+// 2 + w is the w-th write of 128 bytes, the last one the run's end. On the screen each
+// statement is a write of its own: request 1 + w writes the w-th line.
+TEST(CtrlC, WritesWhatStandardOutputHoldsOnceAndAFileKeepsWholeLines) {
     FakeMachine file;
     file.standardOutputInfo = 0x0002;
     const FakeMachine whole = RunFlow(TwoHundredLines, file);
-    ASSERT_EQ(whole.requests.size(), 21u);
-    for (int k = 1; k <= 21; ++k) {
-        FakeMachine machine = file;
-        machine.breakAtRequest = k;
-        machine = RunFlow(TwoHundredLines, machine);
-        EXPECT_EQ(machine.exitCode, 255) << k;
-        EXPECT_EQ(machine.output, whole.output.substr(0, static_cast<size_t>(128 * (k - 1)))) << k;
+    ASSERT_EQ(whole.requests.size(), 22u);
+    ASSERT_EQ(whole.requests[1], 0x4201);
+    const size_t line = 12;
+    for (bool echo : {false, true}) {
+        for (const std::string held : {"", "kept\r\n"}) {
+            for (int k = 1; k <= 22; ++k) {
+                FakeMachine machine = file;
+                machine.output = held;
+                machine.breakEcho = echo;
+                machine.breakAtRequest = k;
+                machine = RunFlow(TwoHundredLines, machine);
+                size_t written = std::min(whole.output.size(), static_cast<size_t>(128 * (k > 2 ? k - 2 : 0)));
+                std::string unknown = echo && k <= 2 ? "^C\r\n" : "";
+                EXPECT_EQ(machine.exitCode, 255) << k;
+                EXPECT_EQ(machine.output, held + unknown + whole.output.substr(0, written - written % line))
+                    << k << (echo ? " echo" : "") << (held.empty() ? "" : " appended");
+            }
+        }
+    }
+    for (int k = 1; k <= 201; ++k) {
+        FakeMachine screen;
+        screen.breakEcho = true;  // not into the file it is not
+        screen.breakAtRequest = k;
+        screen = RunFlow(TwoHundredLines, screen);
+        EXPECT_EQ(screen.exitCode, 255) << k;
+        EXPECT_EQ(screen.output, whole.output.substr(0, line * static_cast<size_t>(k - 1))) << k;
     }
 }
 

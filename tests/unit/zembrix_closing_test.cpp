@@ -69,6 +69,37 @@ TEST(ZembrixClosing, CtrlCDuringTheClosingLinesFindsEveryResultWritten) {
     }
 }
 
+// Ctrl-C at each request of a run in turn, its results with offsets in a file
+// into which MS-DOS 4.0 echoes the break: each offset is written before its
+// word, yet the file ends with a whole result line (or holds none), and the
+// echo is gone. The console's write that the key came at is made all the same.
+TEST(ZembrixClosing, CtrlCLeavesWholeResultLinesAndTheConsoleStatementItCameAt) {
+    const std::string words = std::string("\0Hello\0World\0Again\0", 19);
+    FakeMachine file;
+    file.commandTail = " 0 12";
+    file.memory.assign(words.begin(), words.end());
+    file.standardOutputInfo = 0x0002;
+    file.breakEcho = true;
+    const FakeMachine whole = RunFlow(Zembrix, file);
+    ASSERT_EQ(whole.output, Lines({"$00000: Hello", "$00006: World", "$0000C: Again"}));
+    // Requests 1 and 2 come before the run knows where its file begins.
+    size_t consoleWrites = 0;
+    for (size_t k = 3; k <= whole.requests.size(); ++k) {
+        FakeMachine machine = file;
+        machine.breakAtRequest = static_cast<int>(k);
+        machine = RunFlow(Zembrix, machine);
+        EXPECT_EQ(machine.exitCode, 255) << k;
+        const std::string& kept = machine.output;
+        EXPECT_EQ(whole.output.substr(0, kept.size()), kept) << k;
+        EXPECT_TRUE(kept.empty() || kept.back() == '\n') << k << ' ' << kept;
+        if (whole.requests[k - 1] != 0x4005) continue;  // a console write
+        size_t shown = 0;
+        for (size_t w = 0; w <= consoleWrites; ++w) shown += whole.consoleWrites[w];
+        ++consoleWrites;
+        EXPECT_EQ(machine.console, whole.console.substr(0, shown)) << k;
+    }
+}
+
 TEST(ZembrixClosing, BatchModeWritesOnlyTheResults) {
     for (uint16_t info : {uint16_t{0x80D3}, uint16_t{0x0002}, uint16_t{0x8084}}) {
         FakeMachine machine = RunWithOutput(" /b 0 6", info);

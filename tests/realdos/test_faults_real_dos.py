@@ -1,0 +1,192 @@
+"""Faults a real PC meets, raised by the real kernels themselves, on FreeDOS
+and MS-DOS 4.00 in QEMU (whose monitor pulls the floppy and types the keys),
+and a PC with little memory booted on DOSBox-X's 8086.
+
+- A floppy drive with no disk: FENDRAK and MOSSIRK meet a real critical
+  error (INT 24h), report the failure line and leave C: current.
+- The disk pulled from B: while a scan is written to it: the write cut
+  short while the critical error is pending ends the scan with 150 plus the
+  error's code (FreeDOS answers the handler's Fail with a short count and no
+  carry, MS-DOS 4.0 with carry; both come to 162, general failure). The
+  shell then closes the redirected file and asks Abort, Retry, Fail: the
+  disk is put back and the answer is Retry, as a user would.
+- Ctrl-C typed during a scan, BREAK ON and OFF, its results to a file and to
+  the screen: exit code 255, and a file holds whole result lines and nothing
+  else (MS-DOS 4.0's own ^C echo into the file cut away).
+- A PC with too little memory: each program refuses by its stated need
+  (exit code 8, its one line) or runs, by the block it gets.
+
+After each fault the machine goes on: the cases that follow give what they
+gave before it. Without the kernels' floppies (../shared/real-dos/) the tests
+are skipped, and say so."""
+
+import re
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent))
+import zembrix_texts as zembrix  # noqa: E402
+from dircmds_texts import not_changed, not_removed  # noqa: E402
+from dosmachine import DosCase, Event, bin_files, blank_floppy, in_parallel, kernels_missing, run  # noqa: E402
+from suite_texts import DOS_DIR, RUNTIME_ERROR, memory_needed, memory_refusal  # noqa: E402
+
+KERNELS = ("freedos", "msdos4")
+BANNER = re.escape(zembrix.HEADER.split(b"\r\n")[1].decode("cp437"))
+SCAN = "ZEMBRIX 0 FFFFF"
+SANE = "ZEMBRIX /b F0000 F0FFF"
+GENERAL_FAILURE = 150 + 12
+BREAK = 255
+C_ROOT = b"C:\\\r\n"
+RESULT_LINES = re.compile(rb"(\$[0-9A-F]{5}: [^\r\n]+\r\n)*")
+
+
+def fault_cases():
+    cases = [
+        DosCase("sane_before", SANE),
+        # B: has no disk in it yet.
+        DosCase("fendrak_no_disk", r"FENDRAK B:\SUB", after=["cd"]),
+        DosCase("mossirk_no_disk", r"MOSSIRK B:\SUB", after=["cd"]),
+        DosCase("mossirk_no_disk_quoted", r'MOSSIRK "B:\SUB"', after=["cd"]),
+        # The disk goes in as the case begins and comes out during the scan.
+        DosCase("scan_to_pulled_disk", rf"{SCAN} >B:\SCAN.TXT", stdout_to_file=False, capture_screen=True,
+                after=["cd"]),
+        DosCase("sane_after_pulled_disk", SANE),
+    ]
+    for state in ("on", "off"):
+        cases += [
+            DosCase(f"break_{state}_to_file", SCAN, before=[f"break {state}"], capture_screen=True),
+            DosCase(f"break_{state}_to_screen", SCAN, before=[f"break {state}"], stdout_to_file=False,
+                    capture_screen=True),
+            DosCase(f"sane_after_break_{state}", SANE, after=["cd"]),
+        ]
+    return cases
+
+
+def fault_events(floppy):
+    events = [Event("scan_to_pulled_disk", f"change floppy1 {floppy} raw"),
+              Event("scan_to_pulled_disk", "eject -f floppy1", BANNER, 0.1)]
+    # The scan runs for half a second or more from its case's start.
+    events += [Event(f"break_{state}_{to}", "sendkey ctrl-c", delay=0.2)
+               for state in ("on", "off") for to in ("to_file", "to_screen")]
+    return events
+
+
+def prompts(floppy):
+    """What a user answers: the disk back in its drive and Retry; and a
+    batch goes on."""
+    return [(r"\(F\)ail\?$|Abort, Retry, Fail\?$", [f"change floppy1 {floppy} raw", "sendkey r"]),
+            (r"Terminate batch job \(Y/N\)\?$", "sendkey n")]
+
+
+def run_faults(machine):
+    with tempfile.TemporaryDirectory() as folder:
+        floppy = Path(folder) / "b.img"
+        blank_floppy(floppy, ["SUB"])
+        return run(machine, fault_cases(), DOS_DIR, b_floppy=floppy, b_empty=True, events=fault_events(floppy),
+                   prompts=prompts(floppy), start_datetime="1999-12-31 12:00:00")
+
+
+# A PC with little memory: FreeDOS at 172 KiB gives a program 1,675
+# paragraphs, MS-DOS 4.0 (its smallest set-up) at 112 KiB rather more.
+SMALL_PCS = {
+    "freedos-8086": (172, None),
+    "msdos4-8086": (112, ["FILES=8", "BUFFERS=3", r"SHELL=C:\HARNESS\COMMAND.COM C:\HARNESS /E:512 /P"]),
+}
+SMALL_PC_COMMANDS = {"ZEMBRIX": "ZEMBRIX /o F0000 F00FF", "KALVORN": "KALVORN 0", "FENDRAK": "FENDRAK EMPTY",
+                     "MOSSIRK": "MOSSIRK SUB"}
+
+
+def small_pc_cases():
+    return [DosCase("block", "MEMPROBE")] + [DosCase(program, command, capture_screen=True, after=["cd"])
+                                             for program, command in SMALL_PC_COMMANDS.items()]
+
+
+def run_small_pc(machine):
+    kib, config = SMALL_PCS[machine]
+    return run(machine, small_pc_cases(), DOS_DIR, memory_kb=kib, config_sys=config,
+               c_drive_files={"EMPTY": None, "SUB": None, **bin_files(HERE / "memprobe.S")})
+
+
+RUNS = {}
+
+
+def setUpModule():
+    missing = kernels_missing()
+    if missing:
+        raise unittest.SkipTest(missing)
+    calls = {kernel: (run_faults, dict(machine=kernel)) for kernel in KERNELS}
+    calls.update({machine: (run_small_pc, dict(machine=machine)) for machine in SMALL_PCS})
+    RUNS.update(in_parallel(calls))
+
+
+class PulledFloppy(unittest.TestCase):
+    def test_fendrak_and_mossirk_on_a_drive_without_a_disk_report_the_failure_and_leave_c_current(self):
+        for kernel in KERNELS:
+            with self.subTest(kernel=kernel):
+                results = RUNS[kernel]
+                for name, shown in (("fendrak_no_disk", not_removed(r"B:\SUB")), ("mossirk_no_disk", not_changed(r"B:\SUB")),
+                                    ("mossirk_no_disk_quoted", not_changed(r"B:\SUB"))):
+                    self.assertEqual((results[name].stdout, results[name].exit_code, results[name].after),
+                                     (shown, 0, [C_ROOT]), name)
+
+    def test_a_scan_whose_disk_is_pulled_ends_with_the_critical_error_and_the_machine_goes_on(self):
+        for kernel in KERNELS:
+            with self.subTest(kernel=kernel):
+                results = RUNS[kernel]
+                result = results["scan_to_pulled_disk"]
+                self.assertEqual((result.exit_code, result.after), (GENERAL_FAILURE, [C_ROOT]))
+                reports = [RUNTIME_ERROR.fullmatch(f"{row}\r\n".encode("cp437")) for row in result.screen]
+                self.assertEqual([int(found.group(1)) for found in reports if found], [GENERAL_FAILURE], result.screen)
+                self.assertEqual(results["sane_after_pulled_disk"].stdout, results["sane_before"].stdout)
+                answered = [what for _, case, what in results.watch.log if case == "scan_to_pulled_disk"]
+                self.assertIn("sendkey r", str(answered), "the shell asked nothing of the pulled disk")
+
+
+class CtrlC(unittest.TestCase):
+    def test_a_break_ends_the_scan_with_255_leaving_whole_result_lines_only(self):
+        for kernel in KERNELS:
+            with self.subTest(kernel=kernel):
+                results = RUNS[kernel]
+                for state in ("on", "off"):
+                    to_file, to_screen = results[f"break_{state}_to_file"], results[f"break_{state}_to_screen"]
+                    self.assertEqual((to_file.exit_code, to_screen.exit_code), (BREAK, BREAK), state)
+                    self.assertTrue(RESULT_LINES.fullmatch(to_file.stdout), to_file.stdout[-200:])
+                    self.assertNotIn(b"^C", to_file.stdout)
+
+    def test_the_machine_goes_on_after_each_break(self):
+        for kernel in KERNELS:
+            with self.subTest(kernel=kernel):
+                results = RUNS[kernel]
+                for state in ("on", "off"):
+                    after = results[f"sane_after_break_{state}"]
+                    self.assertEqual((after.stdout, after.exit_code, after.after),
+                                     (results["sane_before"].stdout, 0, [C_ROOT]), state)
+
+
+class SmallPc(unittest.TestCase):
+    def test_each_program_refuses_by_its_stated_need_or_runs(self):
+        outcomes = set()
+        for machine in SMALL_PCS:
+            with self.subTest(machine=machine):
+                results = RUNS[machine]
+                block = int(results["block"].stdout)
+                for program in SMALL_PC_COMMANDS:
+                    result, refused = results[program], block < memory_needed(program)[0]
+                    outcomes.add(refused)
+                    if refused:
+                        shown = result.screen_after(memory_refusal(program))
+                        self.assertEqual((result.exit_code, result.stdout, result.screen), (8, b"", shown.lines),
+                                         program)
+                    else:
+                        self.assertEqual(result.exit_code, 0, program)
+                        self.assertNotEqual(result.screen, result.screen_after(memory_refusal(program)).lines, program)
+                self.assertEqual(results["MOSSIRK"].after[0], C_ROOT if block < memory_needed("MOSSIRK")[0]
+                                 else b"C:\\SUB\r\n")
+        self.assertEqual(outcomes, {True, False}, "no small PC shows both a refusal and a run")
+
+
+if __name__ == "__main__":
+    unittest.main()
