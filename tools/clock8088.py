@@ -455,6 +455,10 @@ class Machine:
             result[X.UC_X86_REG_DX] = 0x0002 if bx == 1 else 0x80D3   # a file on C:; the console
         elif function in (0x3D, 0x3C):
             result[X.UC_X86_REG_AX] = 5
+        elif function == 0x42:
+            # Standard output's place: a run's start asks it so that a break can cut back to it.
+            moved = (cx << 16 | dx) + (len(run.stdout) if ax & 0xFF == 1 else 0)
+            result.update({X.UC_X86_REG_AX: moved & 0xFFFF, X.UC_X86_REG_DX: moved >> 16})
         elif function == 0x30:
             result[X.UC_X86_REG_AX] = 0x0005                           # MS-DOS 5.0
         elif function == 0x2C:
