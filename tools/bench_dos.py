@@ -51,7 +51,8 @@ sys.path.insert(0, str(ROOT / "tests"))
 sys.path.insert(0, str(ROOT / "tests" / "dosbox"))
 sys.path.insert(0, str(ROOT / "tools"))
 import dosmachine  # noqa: E402
-from bench import text_image  # noqa: E402
+from bench import pc_image, text_image  # noqa: E402
+import bench_pcxt  # noqa: E402
 from dosmachine import DOSBOX, DosCase, MachineError, build_com  # noqa: E402
 from memdump import case_files, checked_dump, dump_case  # noqa: E402
 from suite_programs import PROGRAMS  # noqa: E402
@@ -170,10 +171,13 @@ texts, put at 30000h by a small loader) gives the cost of a result line. The run
 program's file and memory to their budgets in `programs.list`.
 
 The scan reads memory a 64 KiB run at a time (`platform/dos/linear_read.h`), through one routine
-in 8086 assembly, `TakeWord` (`platform/dos/linear_run.S`): it passes over the bytes between
-words each loaded on its own, four a round (14 instructions for four bytes), and stores a word's
-characters as it reads them (nine a byte), each byte read once, in ascending order; only a word
-to list comes back to the compiled C++, which writes its line. The scan's C++ is compiled for
+in 8086 assembly written for the 8088's 8-bit bus, `TakeWord` (`platform/dos/linear_run.S`): it
+passes over the bytes between words by pairs, a pair equal to the one before it (the runs of one
+value that fill most of a PC's memory) at three instructions and five bytes of code, any other
+looked up byte by byte, and stores a word's characters as it reads them (five instructions a
+byte), each byte read once, in ascending order; only a word to list comes back to the compiled
+C++, which writes its line. The PC/XT's figures at the end come from a model of the 8088
+(`tools/clock8088.py`), which runs the program on an emulated CPU and prices each instruction. The scan's C++ is compiled for
 speed (`-O2`, which is also smaller here), the rest of the program for size. (The 386 code of
 before took 5.19 instructions a byte over the megabyte and 132.5 a result line: the 8086 code is
 faster over memory and slower on text, where the writing of a line, 16-bit code translated from
@@ -192,6 +196,9 @@ def main():
     range_text = f"{TEXT_START:X} {TEXT_END:X}"
     files = dict(case_files(), **{"BIN/LOADTEXT.COM": build_loader(), "TEXT.BIN": text})
     # Five machines at once: each one's time is its own instructions.
+    # The PC/XT's clocks, by the model, meanwhile in processes of their own.
+    pcxt_pool = concurrent.futures.ThreadPoolExecutor(1)
+    pcxt = pcxt_pool.submit(bench_pcxt.measure, DOS_DIR, pc_image())
     with concurrent.futures.ThreadPoolExecutor(5) as pool:
         megabyte = pool.submit(run, [timed("megabyte", "ZEMBRIX /o 0 FFFFF > NUL")], CYCLES)
         start_up = pool.submit(run, [timed("start-up", "ZEMBRIX /o 0 0 > NUL")], START_UP_CYCLES)
@@ -288,6 +295,9 @@ def main():
         if measured > limit:
             failures.append(f"goal missed: {name} {measured} > {limit}")
     table.append(f"| results as the reference scan | | | {'yes' if results_as_reference else 'NO'} |")
+    pcxt_table, pcxt_failures = pcxt.result()
+    failures += pcxt_failures
+    table += [""] + pcxt_table
     report = "\n".join(table) + "\n"
     SPEED_FILE.write_text(INTRODUCTION + "\n" + report)
     print(report)

@@ -2,7 +2,13 @@
    prefix, start-up code first. The stack follows the zeroed data. */
 ENTRY(_start)
 
+/* tests/emulated/test_stack_depth.py holds every case's deepest use (KALVORN's
+   help, just under 4 KiB) and a margin of 2 KiB for what no test sees (a
+   break's path from the deepest request, the hardware interrupts and resident
+   programs that run on the program's stack, MS-DOS's own pushes at each
+   request) to this stack. */
 StackSize = 16384;
+StackMargin = 2048;
 
 SECTIONS
 {

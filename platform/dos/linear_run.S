@@ -34,17 +34,25 @@ SearchKept = WORD_SEARCH_KEPT
 # uint32_t TakeWord(const WordSearch& search /*BX*/, Str255& word /*CX*/,
 #                   uint32_t address /*__msp_r15:DX*/, uint32_t last /*2(SP), 4(SP)*/)
 #
-# DS:SI walks the run, each byte read once, and CX counts the bytes left in
-# it (0 stands for all 65536 of a segment). DI holds the search, in our
-# segment (SS: DS is the run's), so with a byte in BL (BH stays 0),
-# SS:(BX,DI) is its classes. Between words each byte is loaded into BL on
-# its own, four a round: 14 instructions for four bytes (and no string
-# instruction, which DOSBox-X counts as two), single bytes first until a
-# multiple of four is left.
-# Inside a word a byte costs nine, each character stored as it is read. SS:BP
-# is where the word's next character goes, DX how many more it keeps (the
-# search keeps at least two); WordAt holds the word (its length byte, then
-# its characters).
+# Written for the 8088, whose time goes on its 8-bit bus: 4 clocks for each
+# byte of code it fetches and for each byte it reads or writes, its 4-byte
+# queue emptied by every taken jump. DS:SI walks the run, each byte read
+# once, in ascending order (a word read takes its two bytes in that order);
+# RunEnd is the offset past its last byte (0 when it ends with its segment),
+# so that the bytes left are RunEnd - SI. BX holds the search, in our segment
+# (SS: DS is the run's): SS:XLAT gives a byte's classes in two bytes of code.
+# ES:DI is where the word's next character goes (STOSB).
+#
+# Between words the bytes go by pairs. Most of a PC's first megabyte is runs
+# of one value (zeros, FFh): a pair equal to the one before it (DX, whose
+# bytes are outside every class) needs no class, so the runs pass at five
+# bytes of code a pair, eight pairs a round. A pair that differs is looked up
+# byte by byte and becomes DX, and the pairs after it go one a round until
+# one repeats it. Fewer than 16 bytes at the run's end go one by one.
+# Inside a word each byte is stored as it is read, a terminator too (past
+# the word's length, so it counts for nothing): the loop runs for the bytes
+# the run and the kept places both allow, and the rest of a longer word is
+# passed over.
     .globl TakeWord
 TakeWord:
     movw %sp, %bp
@@ -56,125 +64,134 @@ TakeWord:
     pushw %ax
     pushw %si
     pushw %di
-    movw %bx, %di
-    movw %cx, %bp
+    movw %ax, RunEnd
     movw %cx, WordAt
+    movw %cx, %di
+    movb (%di), %cl
+    xorb %ch, %ch                   # the characters the word holds already
+    incw %di
+    addw %cx, %di
     movw %dx, %si
-    movw %ax, %cx
-    subw %dx, %cx                   # the bytes from address to last
-    movb (%bp), %al
-    movb $0, %ah                    # the characters the word holds already
-    movw SearchKept(%di), %dx
-    subw %ax, %dx
-    incw %bp
-    addw %ax, %bp
-    xorw %bx, %bx
+    xorw %dx, %dx                   # two bytes outside every class
     pushw %ds
     movw LinearRunSegment, %ds
-    testw %ax, %ax
-    jz Between                      # no word from the run before goes on here
-    testw %dx, %dx
-    jnz Inside
-    jmp Passing
-
-NewWord:
-    movw %ss:WordAt, %bp
-    incw %bp
-    movw %ss:SearchKept(%di), %dx
-Between:                            # CX: at least one byte
-    testb $3, %cl
-    jz 1f
-    lodsb                           # single bytes, until a multiple of four is left
-    movb %al, %bl
-    testb $WordStartChars, %ss:(%bx,%di)
-    jnz Start
+    jcxz 1f
+    jmp InsideWord                  # a word from the run before goes on here
+1:  movw %ss:RunEnd, %cx
+    subw %si, %cx
+    jnz BetweenCounted
+    # All 65536 bytes of a segment: the first goes alone, so that the count
+    # of the rest fits in 16 bits.
+    lodsb
+    movb %al, %ah
+    xlatb %ss:(%bx)
+    testb $WordStartChars, %al
+    jnz BetweenStartsByte
     decw %cx
-    jnz Between
-    jmp NoWord
-1:  shrw $1, %cx                    # groups of four bytes
+    jmp BetweenCounted
+
+BetweenShortWord:                   # too short to list: the next one goes to the same places
+    movw %ss:WordAt, %di
+    incw %di
+    xorw %dx, %dx
+BetweenWords:
+    movw %ss:RunEnd, %cx
+    subw %si, %cx
+    jz NoWord
+BetweenCounted:                     # CX: the bytes left, at least one
+    cmpw $16, %cx
+    jb BetweenBytes
     shrw $1, %cx
-    jnz Fours
-    movb $0x40, %ch                 # (all 65536 of a segment)
-Fours:
-    movb (%si), %bl
-    testb $WordStartChars, %ss:(%bx,%di)
-    jnz StartFirst
-    movb 1(%si), %bl
-    testb $WordStartChars, %ss:(%bx,%di)
-    jnz StartSecond
-    movb 2(%si), %bl
-    testb $WordStartChars, %ss:(%bx,%di)
-    jnz StartThird
-    movb 3(%si), %bl
-    testb $WordStartChars, %ss:(%bx,%di)
-    jnz StartFourth
-    addw $4, %si
-    loop Fours
+    shrw $1, %cx
+    shrw $1, %cx
+    shrw $1, %cx                    # rounds of 16 bytes
+BetweenRuns:
+    .rept 8
+    lodsw
+    cmpw %dx, %ax
+    jne BetweenOther
+    .endr
+    loop BetweenRuns
+    jmp BetweenWords
+BetweenOther:                       # AX: a pair unlike DX
+    movw %ss:RunEnd, %cx
+    subw %si, %cx
+    shrw $1, %cx                    # the whole pairs after it
+BetweenPair:
+    movw %ax, %dx
+    xlatb %ss:(%bx)
+    xchgb %al, %ah
+    xlatb %ss:(%bx)                 # AH: the first byte's classes, AL: the second's
+    testw $(WordStartChars * 0x101), %ax
+    jnz BetweenStartsPair
+    jcxz BetweenWords               # (an odd byte may be left)
+    lodsw
+    cmpw %dx, %ax
+    loopne BetweenPair
+    jne BetweenPair                 # the last whole pair, unlike the one before
+    jmp BetweenWords                # a pair repeated: the runs again
+BetweenBytes:                       # CX: the bytes left, at least one
+    lodsb
+    movb %al, %ah
+    xlatb %ss:(%bx)
+    testb $WordStartChars, %al
+    jnz BetweenStartsByte
+    loop BetweenBytes
     jmp NoWord
+BetweenStartsByte:                  # AH begins a word
+    movb %ah, %al
+    stosb
+    jmp InsideWord
+BetweenStartsPair:                  # DX: the pair, one of whose bytes begins a word
+    xchgw %ax, %dx                  # DH: the first byte's classes, DL: the second's
+    testb $WordStartChars, %dh
+    jz 1f
+    stosb                           # the first byte begins it
+    testb $WordBodyChars, %dl
+    jz BetweenShortWord             # and the second ends it: one letter
+1:  movb %ah, %al
+    stosb
 
-# A word begins at the k-th byte of a group (BL): SI goes past it, CX counts
-# the bytes after it, the groups after this one and 3 - k of this one.
-StartFirst:
-    incw %si
-    movw $3, %ax
-    jmp 2f
-StartSecond:
-    addw $2, %si
-    movw $2, %ax
-    jmp 2f
-StartThird:
-    addw $3, %si
-    movw $1, %ax
-    jmp 2f
-StartFourth:
-    addw $4, %si
-    xorw %ax, %ax
-2:  decw %cx
-    shlw $1, %cx
-    shlw $1, %cx
-    addw %ax, %cx
-    movb %bl, %al
-    jmp 3f
-
-# A word begins with AL, read by LODSB: CX still counts it.
-Start:
-    decw %cx
-3:  movb %al, (%bp)
-    incw %bp
-    decw %dx
-    jz Exhausted
-    jcxz LeftOpen
-Inside:                             # CX: at least one byte
+InsideWord:                         # DI: the word's next place; CX, DX free
+    movw %ss:RunEnd, %cx
+    subw %si, %cx
+    jz LeftOpen
+    movw %ss:SearchKept(%bx), %ax
+    addw %ss:WordAt, %ax
+    incw %ax
+    subw %di, %ax                   # the places left
+    xorw %bp, %bp                   # the bytes past the last place
+    cmpw %cx, %ax
+    jae InsideKept
+    movw %cx, %bp
+    subw %ax, %bp
+    movw %ax, %cx
+    jcxz InsideRest
+InsideKept:
     lodsb
-    movb %al, %bl
-    testb $WordBodyChars, %ss:(%bx,%di)
-    jz Ended
-    movb %al, (%bp)
-    incw %bp
-    decw %dx
-    jz Full
-    loop Inside
-    jmp LeftOpen
-Full:                               # the word keeps no more characters
-    loop Passing
-    jmp LeftOpen
-Exhausted:
+    stosb
+    xlatb %ss:(%bx)
+    testb $WordBodyChars, %al
+    loopnz InsideKept
+    jz InsideEnded
+InsideRest:                         # every place is kept, or the run has ended
+    movw %bp, %cx
     jcxz LeftOpen
-Passing:                            # CX: at least one byte
+InsidePassing:
     lodsb
-    movb %al, %bl
-    testb $WordBodyChars, %ss:(%bx,%di)
-    loopnz Passing
+    xlatb %ss:(%bx)
+    testb $WordBodyChars, %al
+    loopnz InsidePassing
     jnz LeftOpen
-    jmp WordEnded
-Ended:
-    decw %cx                        # the byte that ended it is read
-WordEnded:                          # SI - 1 ends the word, CX bytes follow
-    movw %bp, %ax
+    jmp InsideWordEnded
+InsideEnded:
+    decw %di                        # the terminator's place is not the word's
+InsideWordEnded:                    # SI - 1 ends the word
+    movw %di, %ax
     subw %ss:WordAt, %ax
     decw %ax                        # the characters it keeps
-    cmpw %ss:SearchMinimum(%di), %ax
-    jb TooShort
+    cmpw %ss:SearchMinimum(%bx), %ax
+    jb BetweenShortWord
     popw %ds
     movw WordAt, %bx
     movb %al, (%bx)
@@ -184,12 +201,9 @@ WordEnded:                          # SI - 1 ends the word, CX bytes follow
     popw %si
     addw $4, %sp
     ret
-TooShort:
-    jcxz NoWord                     # its end was the run's last byte
-    jmp NewWord
 
 LeftOpen:                           # a word goes on past the run's end
-    movw %bp, %ax
+    movw %di, %ax
     subw %ss:WordAt, %ax
     decw %ax
     jmp 4f
@@ -209,4 +223,6 @@ NoWord:
 LinearRunSegment:
     .zero 2
 WordAt:
+    .zero 2
+RunEnd:
     .zero 2

@@ -1,0 +1,102 @@
+"""make bench, the PC/XT's part: ZEMBRIX.COM's clocks on a 4.77 MHz 8088, by
+the clock model of tools/clock8088.py, over the PC image of tools/bench.py
+(a PC's first megabyte: DOSBox's low memory, Debian seabios' VGA and system
+BIOS).
+
+Three runs: `/b /o 0 FFFFF`, `/b 0 FFFFF` and `/b /o 0 0` (the start-up and
+the end, with no scan to speak of). Each instruction's clocks go to the part
+of TakeWord (platform/dos/linear_run.S) it lies in, by its label: Between*
+the bytes between words, Inside* a word's bytes and its end; everything else
+(TakeWord's entry and return, ScanMemory, the result line's writing) is the
+cost of a result line. The results are checked against the reference scan of
+the memory as the run left it."""
+
+import bisect
+import concurrent.futures
+import sys
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(ROOT / "tools"))
+sys.path.insert(0, str(ROOT / "tests"))
+import clock8088  # noqa: E402
+from zembrix_texts import reference_scan  # noqa: E402
+
+RUNS = {"no offsets": "/b /o 0 FFFFF", "offsets": "/b 0 FFFFF", "start-up": "/b /o 0 0"}
+GOAL_SECONDS = 6.0   # the whole /o run at 4.77 MHz
+LETTERS = set(range(0x41, 0x5B)) | set(range(0x61, 0x7B))
+BODY = LETTERS | set(range(0x30, 0x3A)) | {0x2D, 0x5F, 0x27}
+
+
+def _measure(com_path, elf_path, image, tail):
+    found = clock8088.symbols(elf_path)
+    addresses = [a for a, _, _ in found]
+
+    def region(offset):
+        name = found[bisect.bisect_right(addresses, offset) - 1][1]
+        return "between" if name.startswith("Between") else "inside" if name.startswith("Inside") else "line"
+
+    machine = clock8088.Machine(Path(com_path).read_bytes(), image, region=region)
+    run = machine.run(" " + tail)
+    _, start, end = tail.rsplit(" ", 2)
+    expected = reference_scan(machine.memory(), int(start, 16), int(end, 16), offsets="/o" not in tail)
+    return run, run.stdout == expected
+
+
+def bytes_inside_words(memory):
+    inside, open_word = 0, False
+    for c in memory:
+        open_word = c in BODY if open_word else c in LETTERS
+        inside += open_word
+    return inside
+
+
+def measure(dos_dir, image):
+    """(the table's lines, failures)."""
+    com, elf = dos_dir / "ZEMBRIX.COM", dos_dir / "ZEMBRIX.COM.elf"
+    with concurrent.futures.ProcessPoolExecutor(len(RUNS)) as pool:
+        futures = {name: pool.submit(_measure, com, elf, image, tail) for name, tail in RUNS.items()}
+        results = {name: future.result() for name, future in futures.items()}
+    failures = [f"PC/XT model, ZEMBRIX {RUNS[name]}: the results differ from the reference scan"
+                for name, (_, same) in results.items() if not same]
+    runs = {name: run for name, (run, _) in results.items()}
+    start_up = runs["start-up"]
+    inside = bytes_inside_words(image)
+    outside = len(image) - inside
+    scan = runs["no offsets"]
+    lines = scan.stdout.count(b"\n")
+    per_line = {}
+    writes = {}
+    for name in ("no offsets", "offsets"):
+        run = runs[name]
+        rest = run.clocks - start_up.clocks - run.by_region["between"] - run.by_region["inside"]
+        per_line[name] = rest / lines
+        writes[name] = (run.requests[0x40] - start_up.requests[0x40]) / lines
+    seconds = {name: runs[name].seconds for name in ("no offsets", "offsets")}
+    met = seconds["no offsets"] <= GOAL_SECONDS
+    if not met:
+        failures.append(f"goal missed: the PC/XT's /o run {seconds['no offsets']:.2f} s > {GOAL_SECONDS}")
+    table = [
+        f"On a 4.77 MHz PC/XT, by the 8088 clock model (`tools/clock8088.py`: Intel's clocks, 4 a bus byte, the"
+        f" 4-byte queue; INT 21h counted apart), over the PC image of `tools/bench.py` ({lines} result lines,"
+        f" {outside} bytes outside words, {inside} inside):",
+        "",
+        "| figure | clocks |",
+        "|---|--:|",
+        f"| a byte outside words | {scan.by_region['between'] / outside:.1f} |",
+        f"| a byte inside words | {scan.by_region['inside'] / inside:.1f} |",
+        f"| a result line, `/o` | {per_line['no offsets']:.0f} + {writes['no offsets']:.3f} INT 21h writes |",
+        f"| a result line with offsets | {per_line['offsets']:.0f} + {writes['offsets']:.3f} INT 21h writes |",
+        f"| start-up and end (`/b /o 0 0`) | {start_up.clocks} |",
+        "",
+        "| run | clocks | seconds at 4.77 MHz |",
+        "|---|--:|--:|",
+        f"| `ZEMBRIX {RUNS['no offsets']}` | {scan.clocks / 1e6:.2f} M | {seconds['no offsets']:.2f} |",
+        f"| `ZEMBRIX {RUNS['offsets']}` | {runs['offsets'].clocks / 1e6:.2f} M | {seconds['offsets']:.2f} |",
+        "",
+        f"| goal | at most | measured | met |",
+        "|---|--:|--:|---|",
+        f"| PC/XT seconds, `/o` over the megabyte | {GOAL_SECONDS} | {seconds['no offsets']:.2f} |"
+        f" {'yes' if met else 'NO'} |",
+    ]
+    return table, failures
