@@ -2,6 +2,11 @@
    prefix, start-up code first. The stack follows the zeroed data. */
 ENTRY(_start)
 
+/* HandOn(TextFile&, const char*, int) of the run time is Flush on MS-DOS, which
+   writes to MS-DOS whatever a stream holds when the program asks: the same
+   routine, at no cost a line. */
+_Z6HandOnR8TextFilePKci = _Z5FlushR8TextFilePKci;
+
 StackSize = 16384;
 
 SECTIONS
