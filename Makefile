@@ -55,6 +55,8 @@ check-build:
 
 # Each step says how long it took; the test passes end with a check that
 # nothing they started is still running.
+# The instruction counts are the release build's: the sanitizers' would be
+# another program's.
 test:
 	@start=$$(date +%s); tools/ensure-deps test && echo "== packages: ready in $$(( $$(date +%s) - start )) s"
 	@start=$$(date +%s); $(MAKE) --no-print-directory all check-build && \
@@ -63,7 +65,7 @@ test:
 		echo "== the web page: built in $$(( $$(date +%s) - start )) s"
 	@python3 tools/run-tests $(JOBS) \
 		"tests of the release programs, host and dos:$(HOST_DIR)" \
-		"unit, host end-to-end and fuzz tests under the sanitizers:$(CHECK_DIR):^(dosbox|dosboxx|realdos|dist|web)[.]"
+		"unit, host end-to-end and fuzz tests under the sanitizers:$(CHECK_DIR):^(dosbox|dosboxx|realdos|dist|web)[.]|^e2e[.]test_linux_instructions$$"
 
 demo:
 	@tools/ensure-deps demo

@@ -49,6 +49,13 @@ void WriteLn(TextFile& stream, const char* file = __builtin_FILE(), int line = _
 void WriteLine(TextFile& stream, const Str255& text, const char* file = __builtin_FILE(), int line = __builtin_LINE());
 void WriteLine(TextFile& stream, const char* text, const char* file = __builtin_FILE(), int line = __builtin_LINE());
 void Flush(TextFile& stream, const char* file = __builtin_FILE(), int line = __builtin_LINE());
+// Hands what the stream holds to a reader that waits on it as it comes (a
+// pipe's reader sees each of ZEMBRIX's offsets at once). The platform says
+// how: MS-DOS takes it as Flush, the very routine (com.ld). A Unix tool
+// writes a file or a pipe in large blocks instead, and so does the Linux face
+// (platform/posix/hand_on.cpp); a terminal, a device, sees every statement as
+// it ends whatever this does.
+void HandOn(TextFile& stream, const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
 // Opens a stream for writing by name (create mode; on a device such as "CON"
 // this just opens it). An error ends the program like a failed write.

@@ -28,10 +28,11 @@ Each mode is measured with its results going to a file, to a pipe and to
   - the writes zembrix makes (strace), per result line;
 and peak resident memory of zembrix for a 1-byte and a 1 MiB range (GNU time).
 
-The goals: at most 0.25 times strings' instructions everywhere; without
-offsets, at most 0.7 times its wall time everywhere; with offsets exactly one
-write per result line (the flush of each offset, which also carries the line
-before it) and one at the end. The tables and the goals go to standard output
+The goals: at most 0.25 times strings' instructions everywhere, 0.20 on the
+text image and 0.06 on the PC image; without offsets, at most 0.7 times its
+wall time everywhere; to a file at most 0.6 times its wall time in both modes;
+to a file or a pipe the results in blocks of nearly 32 KiB, never a write a
+line. The tables and the goals go to standard output
 and to doc/speed-linux.md, which this run writes whole (the tree keeps the
 last one measured); the programs come from $SUITE_HOST_DIR
 (default build/host). Exit code 1 when a result differs or a goal is missed.
@@ -69,6 +70,8 @@ MODES = [
 DESTINATIONS = ["a file", "a pipe", "/dev/null"]
 INSTRUCTION_GOAL = 0.25   # of strings' instructions, everywhere
 WALL_GOAL = 0.7           # of strings' wall time, without offsets
+FILE_WALL_GOAL = 0.6      # of strings' wall time to a file, both modes
+IMAGE_INSTRUCTION_GOALS = {"text-heavy.img": 0.20, "pc-first-megabyte.img": 0.06}
 
 
 def dosbox_low_memory() -> bytes:
@@ -174,7 +177,7 @@ def measure(name, image, mode, zembrix_args, strings_args, offsets, scratch):
     zembrix = [ZEMBRIX, *zembrix_args]
     strings = ["strings", *strings_args, image]
     expected = linux_text(reference_scan(image.read_bytes(), 0, 0xFFFFF, offsets=offsets))
-    row = {"image": name, "mode": mode, "lines": expected.count(b"\n"), "differs": [],
+    row = {"image": name, "mode": mode, "lines": expected.count(b"\n"), "bytes": len(expected), "differs": [],
            "instructions": {}, "wall": {}, "writes": {}}
     for destination in DESTINATIONS:
         z_instr, reached = instructions(zembrix, env, destination, scratch)
@@ -223,10 +226,14 @@ def goals(rows):
     worst_instr = max((z / s, r["image"], r["mode"], d) for r in rows for d, (z, s) in r["instructions"].items())
     worst_wall = max((times[0][0] / times[1][0], r["image"], d)
                      for r in rows if r["mode"] == "no offsets" for d, times in r["wall"].items())
-    # With offsets each line's write is the flush of its offset; the last
-    # line goes out with the flush at the end of the run.
-    extra = {(r["image"], d): r["writes"][d] - r["lines"] - 1 for r in rows if r["mode"] == "offsets"
-             for d in DESTINATIONS}
+    worst_file_wall = max((r["wall"]["a file"][0][0] / r["wall"]["a file"][1][0], r["image"], r["mode"]) for r in rows)
+    worst_image = {image: max((z / s, r["mode"], d) for r in rows if r["image"] == image
+                              for d, (z, s) in r["instructions"].items()) for image in IMAGE_INSTRUCTION_GOALS}
+    # To a file or a pipe the results go out in blocks of nearly 32 KiB (after
+    # the first 128 bytes, handed on as MS-DOS would): never a write a line.
+    blocky = {(r["image"], r["mode"], d): r["writes"][d] for r in rows for d in ("a file", "a pipe")}
+    too_many = {key: n for key, n in blocky.items()
+                if n > next(r["bytes"] for r in rows if (r["image"], r["mode"]) == key[:2]) // 32000 + 12}
 
     missed = []
 
@@ -241,9 +248,15 @@ def goals(rows):
         f"({worst_instr[1]}, {worst_instr[2]}, to {worst_instr[3]})",
         f"- wall time without offsets at most {WALL_GOAL} of strings' (to a file, a pipe and /dev/null): "
         f"{verdict(worst_wall[0] <= WALL_GOAL, 'wall time')}, largest {worst_wall[0]:.2f} ({worst_wall[1]}, to {worst_wall[2]})",
-        f"- with offsets one write per result line and one at the end: "
-        f"{verdict(all(e == 0 for e in extra.values()), 'writes per line')}"
-        + "".join(f"; {image} to {d}: {e:+d}" for (image, d), e in extra.items() if e != 0),
+        f"- wall time to a file at most {FILE_WALL_GOAL} of strings' (both images, both modes): "
+        f"{verdict(worst_file_wall[0] <= FILE_WALL_GOAL, 'wall time to a file')}, largest {worst_file_wall[0]:.2f} "
+        f"({worst_file_wall[1]}, {worst_file_wall[2]})",
+        *[f"- instructions on {image} at most {goal} of strings': "
+          f"{verdict(worst_image[image][0] <= goal, 'instructions on ' + image)}, largest {worst_image[image][0]:.3f} "
+          f"({worst_image[image][1]}, to {worst_image[image][2]})" for image, goal in IMAGE_INSTRUCTION_GOALS.items()],
+        f"- to a file and a pipe, writes in blocks of nearly 32 KiB: "
+        f"{verdict(not too_many, 'writes in blocks')}"
+        + "".join(f"; {image} {mode} to {d}: {n}" for (image, mode, d), n in too_many.items()),
     ]
 
 
@@ -264,11 +277,10 @@ busy machine; wall times are hyperfine's mean and standard deviation on the mach
 was made on (a busy one: the spread is wide); strace counts the writes. They measure the default
 face, the one users run, against the reference scan in its text.
 
-With offsets, standard output is handed to the system at every offset, so that a reader of a
-pipe sees each one at once: exactly one write per result line. On text, where ZEMBRIX writes six
-times as many lines as strings (a line per word rather than per run of printable characters),
-those writes are most of the cost, and the wall time is what Linux takes for them. Without
-offsets, standard output goes out 32 KiB at a time once its first 128 bytes have filled. Peak
+To a file or a pipe standard output goes out as a Unix tool's full buffering sends it: the first
+128 bytes as MS-DOS would hand them on (each offset at once), then in blocks of nearly 32 KiB,
+with and without offsets; to a terminal every statement as it ends. (The DOS face,
+`SUITE_MODE=dos`, hands on every offset, as the DOS programs do.) Peak
 resident memory does not grow with the range: the memory file is read into one fixed 64 KiB
 buffer and nothing is collected.
 """

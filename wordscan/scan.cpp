@@ -43,7 +43,7 @@ void WriteResultLine(const Str255& word, int32_t terminatorAddress, bool showOff
         WriteOffsetDigits(before, prefix.chars + 1);
         Write(Output, prefix);
         // Whoever reads the results as they come sees each offset at once.
-        Flush(Output);
+        HandOn(Output);
     }
     WriteLine(Output, word);
 }

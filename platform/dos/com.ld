@@ -2,6 +2,11 @@
    prefix, start-up code first. The stack follows the zeroed data. */
 ENTRY(_start)
 
+/* HandOn(TextFile&, const char*, int) of the run time is Flush on MS-DOS, which
+   writes to MS-DOS whatever a stream holds when the program asks: the same
+   routine, at no cost a line. */
+_Z6HandOnR8TextFilePKci = _Z5FlushR8TextFilePKci;
+
 /* tests/emulated/test_stack_depth.py holds every case's deepest use (KALVORN's
    help, just under 4 KiB) and a margin of 2 KiB for what no test sees (a
    break's path from the deepest request, the hardware interrupts and resident

@@ -146,5 +146,61 @@ class UnixStreams(unittest.TestCase):
                     self.assertTrue(done.stdout.endswith(REFUSED + b"\r\n"))
 
 
+    def writes_of_results(self, face, stdout):
+        """The sizes of the writes to standard output of a scan with offsets
+        over a quarter of the image (16384 lines), and the bytes written."""
+        log = self.scratch / "results-writes.txt"
+        command = ["strace", "-e", "trace=write", "-e", "signal=none", "-s", "0", "-o", str(log),
+                   ZEMBRIX, "/b", "0", "3FFFF"]
+        done = bounded.run(command, timeout=TIMEOUT, env=self.env[face], stdout=stdout, stderr=subprocess.PIPE)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        sizes = [int(line.rsplit("=", 1)[1]) for line in log.read_text().splitlines() if line.startswith("write(1,")]
+        return sizes, done.stdout
+
+    def test_results_to_a_file_or_a_pipe_go_out_in_large_blocks(self):
+        # As a Unix tool's full buffering: after the 128 bytes MS-DOS's buffer
+        # holds, handed on as MS-DOS does, nearly 32 KiB a write. The DOS face
+        # hands on every offset, as the DOS programs do.
+        expected = {face: b"".join(self.full[face].splitlines(keepends=True)[:16384]) for face in self.env}
+        for face in ("linux", "dos"):
+            for destination in ("a file", "a pipe"):
+                with self.subTest(face=face, destination=destination):
+                    if destination == "a pipe":
+                        sizes, out = self.writes_of_results(face, subprocess.PIPE)
+                    else:
+                        results = self.scratch / "results.txt"
+                        with results.open("wb") as file:
+                            sizes, _ = self.writes_of_results(face, file)
+                        out = results.read_bytes()
+                    self.assertEqual(out, expected[face])
+                    self.assertEqual(sum(sizes), len(out))
+                    if face == "dos":
+                        self.assertEqual(len(sizes), 16384 + 1)
+                        continue
+                    early = 0
+                    while sum(sizes[:early]) < 128:
+                        early += 1
+                    self.assertEqual(sizes[:early], [8] + [21] * (early - 1))  # "$00000: ", then line and offset
+                    self.assertTrue(all(32 * 1024 - 128 <= size <= 32 * 1024 for size in sizes[early:-1]),
+                                    f"{len(sizes)} writes: {sizes[:early + 4]} ...")
+                    self.assertLess(len(sizes), len(out) // 32000 + early + 2)
+
+    def test_results_to_a_terminal_are_seen_as_each_statement_ends(self):
+        # A terminal is the console: the offset, then its word with the line end.
+        controller, terminal = os.openpty()
+        try:
+            log = self.scratch / "terminal-writes.txt"
+            command = ["strace", "-e", "trace=write", "-e", "signal=none", "-s", "0", "-o", str(log),
+                       ZEMBRIX, "/b", "0", "FF"]
+            done = bounded.run(command, timeout=TIMEOUT, env=self.env["linux"], stdout=terminal,
+                               stderr=subprocess.PIPE)
+        finally:
+            os.close(terminal)
+            os.close(controller)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        sizes = [int(line.rsplit("=", 1)[1]) for line in log.read_text().splitlines() if line.startswith("write(1,")]
+        self.assertEqual(sizes, [8, 13] * 16)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -210,6 +210,9 @@ void DosSystemText(uint16_t handle, bool on) {
     if (handle < 3) SystemTextOn[handle] = on;
 }
 
+// The fake is an MS-DOS machine: it is handed every statement it is given.
+void HandOn(TextFile& stream, const char* file, int line) { Flush(stream, file, line); }
+
 uint8_t ProgramPrefixByte(uint16_t offset) {
     const std::string& tail = Machine->commandTail;
     size_t first = CommandTailOffset + 1;
