@@ -42,8 +42,7 @@ BURST = [("click", "KALVORN -30"), ("form", "echo two"), ("form", "echo three"),
 PHONE_COMMAND = "echo phone"
 # What each command of the bursts shows after its echo (a row of it).
 BURST_SHOWS = {
-    "KALVORN +30": "Has been updated to Sun 23-August-1998",
-    "KALVORN -30": "Has been updated to Fri 24-July-1998",
+    # KALVORN's: the last line it prints (the test fills them in).
     "DIR": " Directory of C:\\",
     "echo one": "one", "echo two": "two", "echo three": "three", "echo four": "four",
 }
@@ -234,6 +233,10 @@ class WebPageTest(unittest.TestCase):
         self.assertIn("Waiting to be typed, each once the command before it has ended:", queue["burstQueue"])
         if [s for s in queue["starts"] if s["outcome"] != "ready"]:
             self.skipTest(f"the emulator died during the queue's visit: {queue['starts']}")
+        shows = dict(BURST_SHOWS)
+        for command, (day, to) in (("KALVORN +30", (DOSBOX_X_FIRST_DAY, MOVED_DAY)),
+                                   ("KALVORN -30", (MOVED_DAY, DOSBOX_X_FIRST_DAY))):
+            shows[command] = [line for line in screen_lines(kalvorn_texts.moved(day, to)) if line][-1]
         rows = [row for lines in queue["readings"] for row in lines]
         self.assertFalse([row for row in rows if WRONG_COMMAND.search(row)])
         firsts = []
@@ -245,9 +248,9 @@ class WebPageTest(unittest.TestCase):
                 at = [i for i, lines in enumerate(queue["readings"]) if echo in lines]
                 self.assertTrue(at, f"{echo!r} never on the screen")
                 firsts.append(at[0])
-                if command in BURST_SHOWS:
+                if command in shows:
                     after = [row for lines in queue["readings"][at[0]:] for row in lines]
-                    self.assertIn(BURST_SHOWS[command], after)
+                    self.assertIn(shows[command], after)
         self.assertEqual(firsts, sorted(firsts), "the commands ran out of order")
         self.assertEqual([line for line in shown(queue["afterBurst"])][-4:], ["C:\\>echo four", "four", "", "C:\\>"])
         self.assertLessEqual(len(shown(queue["afterBurst"])), 5, "CLS did not clear the screen")
