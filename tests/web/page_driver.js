@@ -11,6 +11,9 @@
 //   mode:       "check": one visit that boots, types on the canvas, runs a
 //                 scan to a file, clicks every example button and visits the
 //                 page once more without WebAssembly;
+//                 and visits it again for the queue (commands clicked while
+//                 it loads and in a burst), a phone's viewport, both colour
+//                 schemes under axe-core, and a Restart without the network;
 //               "bench": `runs` first visits, each timing the prompt and the
 //                 ZEMBRIX example button
 //   keyboardCommand, fileCommand, fileName: the check's scan, typed on the
@@ -18,6 +21,11 @@
 //   benchButton: the example the bench times
 //   screenshot: where the check writes a picture of the page after the scan
 //   runs:       the bench's visits
+//   loadingBurst, burst: [["click" | "form", command], ...]: the queue's visit
+//                 clicks or submits them while the page loads, and at once
+//                 once it is ready (axe-core, installed beside
+//                 puppeteer-core, judges that visit's page)
+//   phoneCommand: submitted from the command field on a phone's viewport
 // }
 // RESULT.json: {visits, requests, console, error, ...}: every start of the
 // emulator each visit made (page.starts), every request, every console error
@@ -174,8 +182,19 @@ async function check(browser) {
     result.visits.push(boot);
     if (boot.readyMs === null) throw new Error(`the page never reached the prompt: ${boot.status}`);
 
+    const toldBefore = await page.evaluate(() => window.suitePage.announced.length);
     result.keyboard = await step(page, job.keyboardCommand, null,
                                  () => typeOnCanvas(page, job.keyboardCommand));
+    result.keyboard.announced = await page.evaluate((from) => window.suitePage.announced.slice(from), toldBefore);
+    // The page's rule for whole frames, on readings made up here.
+    result.wholeText = await page.evaluate(async () => {
+        const { WholeText } = await import("./js/screen-text.js");
+        const whole = new WholeText({ standMs: 40, tornMs: 300, busyMs: 400 });
+        const torn = ["C:\\>DI\ufffd"];
+        return [whole.accept(["C:\\>"], 0), whole.accept(["C:\\>"], 50),
+                whole.accept(["C:\\>D", "half"], 60), whole.accept(["C:\\>DIR"], 70), whole.accept(["C:\\>DIR"], 120),
+                whole.accept(torn, 130), whole.accept(torn, 200), whole.accept(torn, 430)];
+    });
     await page.screenshot({ path: job.screenshot });
     // Tab leaves the screen for the next control.
     await page.focus("#screen");
@@ -262,6 +281,8 @@ async function check(browser) {
     result.bootDeath = await booted(dying.page);
     result.bootDeath.lines = await dying.page.evaluate(() => window.suitePage.screenNow());
 
+    result.queue = await queueVisit(browser);
+
     // Without WebAssembly: the message and the downloads, nothing started.
     const bare = await visit(browser, 2, (p) => p.evaluateOnNewDocument(() => { delete globalThis.WebAssembly; }));
     await bare.page.waitForSelector("#no-emulator:not([hidden])", { timeout: 10000 });
@@ -273,6 +294,185 @@ async function check(browser) {
             status: (await fetch(a.href, { method: "HEAD" })).status,
         }))),
     }));
+}
+
+// Waits until the page's queue is empty and the PC waits at its prompt, the
+// screen unchanged SETTLE_MS: the screen's lines then.
+async function queueDone(page) {
+    await page.waitForFunction((settle) => {
+        const p = window.suitePage;
+        const q = p.queue();
+        const lines = p.screenNow();
+        const shown = (lines ?? []).filter((line) => line !== "");
+        const text = JSON.stringify(lines);
+        const now = performance.now();
+        const idle = q.waiting.length === 0 && q.typing === null && p.readyAt.length > 0 &&
+            shown.length > 0 && /^[A-Z]:\\[^>]*>$/.test(shown[shown.length - 1]);
+        if (!idle || window.lastScreen?.text !== text) {
+            window.lastScreen = { text, since: now };
+            return false;
+        }
+        return now - window.lastScreen.since >= settle;
+    }, { timeout: BOOT_LIMIT_MS, polling: 20 }, SETTLE_MS);
+    return page.evaluate(() => window.suitePage.screenNow());
+}
+
+// WCAG contrast of two CSS rgb() colours.
+function contrast(a, b) {
+    const lum = (css) => {
+        const [r, g, bl] = css.match(/[\d.]+/g).slice(0, 3).map(Number).map((v) => {
+            const c = v / 255;
+            return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+        });
+        return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
+    };
+    const [x, y] = [lum(a), lum(b)].sort((p, q) => q - p);
+    return Math.round(((x + 0.05) / (y + 0.05)) * 100) / 100;
+}
+
+// axe-core's WCAG 2 A and AA rules on the page as it is: the violations.
+async function axeViolations(page) {
+    return page.evaluate(async () => {
+        const found = await window.axe.run(document, {
+            runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"] },
+        });
+        return found.violations.map((v) => ({ id: v.id, nodes: v.nodes.map((n) => `${n.target.join(" ")}: ${n.failureSummary}`) }));
+    });
+}
+
+// A visit of its own: commands clicked and submitted while the page loads and
+// in a burst, each to run whole and in order; the layout at 1280x800 and on
+// a phone; axe-core in both colour schemes; Restart with the network gone.
+async function queueVisit(browser) {
+    const found = {};
+    const { page } = await visit(browser, 4, (p) => p.evaluateOnNewDocument(() => {
+        // Every text the page reads off the screen, in order.
+        window.readings = [];
+        const timer = setInterval(() => {
+            const hooks = window.suitePage?.machine?.hooks;
+            if (!hooks) return;
+            clearInterval(timer);
+            const text = hooks.text;
+            hooks.text = (lines) => { window.readings.push(lines); text(lines); };
+        }, 1);
+    }));
+    const click = (command) => page.evaluate((command) => [...document.querySelectorAll("#examples button")]
+        .find((b) => b.dataset.command === command).click(), command);
+    const submit = (command) => page.evaluate((command) => {
+        document.getElementById("command").value = command;
+        document.getElementById("command-line").requestSubmit();
+    }, command);
+    await page.waitForSelector("#machine:not([hidden])");
+    // While it loads: clicked and submitted, told they wait.
+    for (const [how, command] of job.loadingBurst) await (how === "click" ? click : submit)(command);
+    found.whileLoading = await page.evaluate(() => ({
+        ready: window.suitePage.readyAt.length > 0,
+        queue: document.getElementById("queue").textContent,
+        status: document.getElementById("status").textContent,
+    }));
+    await queueDone(page);
+    // A burst once it is ready, all in one go.
+    await page.evaluate((burst) => {
+        for (const [how, command] of burst) {
+            if (how === "click") {
+                [...document.querySelectorAll("#examples button")].find((b) => b.dataset.command === command).click();
+            } else {
+                document.getElementById("command").value = command;
+                document.getElementById("command-line").requestSubmit();
+            }
+        }
+    }, job.burst);
+    found.burstQueue = await page.evaluate(() => document.getElementById("queue").textContent);
+    found.afterBurst = await queueDone(page);
+    found.readings = await page.evaluate(() => window.readings);
+    found.starts = await page.evaluate(() => window.suitePage.starts());
+
+    // 80 columns whole in the text copy at 1280x800.
+    await page.setViewport({ width: 1280, height: 800 });
+    found.wide = await page.evaluate(() => {
+        const pre = document.getElementById("screen-text");
+        const row = document.createElement("span");
+        row.textContent = "\u2588".repeat(80);
+        pre.append(row);
+        const fits = { scrollWidth: pre.scrollWidth, clientWidth: pre.clientWidth,
+                       fontPx: parseFloat(getComputedStyle(pre).fontSize) };
+        row.remove();
+        return fits;
+    });
+    // An error note on screen, for axe to judge its colours too.
+    await submit("\u00e9");
+    // The emulator's package leaves a global `module`, which axe's loader
+    // takes for CommonJS: it is handed one of its own, and its export kept.
+    const axeSource = fs.readFileSync(require("path").join(job.module, "..", "axe-core", "axe.min.js"), "utf8");
+    await page.evaluate(`(function () { const module = { exports: {} }; const exports = module.exports;
+        ${axeSource}
+        window.axe = window.axe || module.exports; })();`);
+    found.axe = {};
+    found.contrast = {};
+    for (const scheme of ["light", "dark"]) {
+        await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
+        found.axe[scheme] = await axeViolations(page);
+        await page.focus("#command");
+        await page.keyboard.press("Shift");  // a keyboard user: the focus ring shows
+        const colours = await page.evaluate(() => {
+            const style = (id) => getComputedStyle(document.getElementById(id));
+            const page = getComputedStyle(document.documentElement).backgroundColor;
+            return {
+                page, status: style("status").color, note: style("command-note").color,
+                outline: style("command").outlineColor, outlineStyle: style("command").outlineStyle,
+                field: style("command").backgroundColor, box: style("screen-text").backgroundColor,
+                boxBorder: style("screen-text").borderTopColor,
+            };
+        });
+        found.contrast[scheme] = {
+            status: contrast(colours.status, colours.page), note: contrast(colours.note, colours.page),
+            outline: contrast(colours.outline, colours.page), outlineStyle: colours.outlineStyle,
+            fieldIsPage: colours.field === colours.page,
+            boxEdge: Math.max(contrast(colours.box, colours.page), contrast(colours.boxBorder, colours.page)),
+        };
+    }
+    await page.emulateMediaFeatures([]);
+
+    // A phone: the screen readable, the command field beside it, no page
+    // wider than the phone; a command typed from the field.
+    // (isMobile would make puppeteer reload the page: its width is what counts here.)
+    await page.setViewport({ width: 390, height: 844 });
+    await page.evaluate(() => window.scrollTo(0, 0));
+    found.phone = await page.evaluate(() => {
+        const box = (id) => document.getElementById(id).getBoundingClientRect();
+        const canvas = box("screen");
+        const field = box("command");
+        return {
+            pageWidth: document.documentElement.scrollWidth,
+            columnPx: canvas.width / 80,
+            screenTop: canvas.top, screenBottom: canvas.bottom,
+            fieldTop: field.top, fieldBottom: field.bottom, fieldWidth: field.width,
+            copyFontPx: parseFloat(getComputedStyle(document.getElementById("screen-text")).fontSize),
+        };
+    });
+    found.axe.phone = await axeViolations(page);
+    await submit(job.phoneCommand);
+    found.phone.lines = await queueDone(page);
+    await page.setViewport(VIEWPORT);
+
+    // Restart with the network gone: everything it needs is in the page.
+    await page.setOfflineMode(true);
+    const offlineFrom = result.requests.length;
+    found.offline = await page.evaluate(async (limit) => {
+        const p = window.suitePage;
+        const ready = p.readyAt.length;
+        document.getElementById("restart").click();
+        const began = performance.now();
+        while (p.readyAt.length === ready && performance.now() - began < limit &&
+               !document.querySelector('#status[data-kind="failed"]')) {
+            await new Promise((resolve) => setTimeout(resolve, 20));
+        }
+        return { ready: p.readyAt.length > ready, status: document.getElementById("status").textContent,
+                 lines: p.screenNow() };
+    }, BOOT_LIMIT_MS);
+    found.offline.requests = result.requests.slice(offlineFrom).filter((r) => r.url.startsWith("http")).map((r) => r.url);
+    await page.setOfflineMode(false);
+    return found;
 }
 
 async function bench(browser) {

@@ -5,6 +5,7 @@ dies; then what the visits saw is checked here. The site itself must be this
 build's and rebuild to the same bytes."""
 
 import datetime
+import http.client
 import re
 import sys
 import tempfile
@@ -34,6 +35,18 @@ FOOTER = re.compile(r"^ DATE: (Sun|Mon|Tue|Wed|Thu|Fri|Sat) \d{1,2}-[A-Z][a-z]+-
                     r"\d\d:\d\d:\d\d   ELAPSED: \d\d:\d\d:\d\d\.\d\d$")
 SOME_FOOTER = " DATE: (the footer)"
 WORD_LINE = re.compile(r"^\$[0-9A-F]{5}: ")
+# The queue's visit: clicked and submitted while the page loads, then at once.
+LOADING_BURST = [("click", "KALVORN +30"), ("form", "echo one"), ("click", "DIR")]
+BURST = [("click", "KALVORN -30"), ("form", "echo two"), ("form", "echo three"), ("click", "MD MYDIR"),
+         ("click", "CLS"), ("form", "echo four")]
+PHONE_COMMAND = "echo phone"
+# What each command of the bursts shows after its echo (a row of it).
+BURST_SHOWS = {
+    # KALVORN's: the last line it prints (the test fills them in).
+    "DIR": " Directory of C:\\",
+    "echo one": "one", "echo two": "two", "echo three": "three", "echo four": "four",
+}
+WRONG_COMMAND = re.compile(r"Bad command|Illegal command")
 # What the emulator says as it dies: such console errors belong to a death.
 DEATH = re.compile(r"RuntimeError|unreachable|signature mismatch|Aborted\(")
 
@@ -61,6 +74,7 @@ class WebPageTest(unittest.TestCase):
                 "endpoint": endpoint, "url": url, "mode": "check",
                 "keyboardCommand": SCAN, "fileCommand": f"{SCAN} > {WORDS_FILE}", "fileName": WORDS_FILE,
                 "screenshot": str(SCREENSHOT),
+                "loadingBurst": LOADING_BURST, "burst": BURST, "phoneCommand": PHONE_COMMAND,
             }, timeout=DRIVER_SECONDS)
         starts = cls.result.get("ownStarts") or [s for visit in cls.result["visits"] for s in visit["starts"]]
         retried = [s["reason"] for s in starts if s["outcome"] != "ready"]
@@ -198,6 +212,82 @@ class WebPageTest(unittest.TestCase):
                          [("DOSSUITE.ZIP", "download/DOSSUITE.ZIP", 200), ("SUITE.IMG", "download/SUITE.IMG", 200)])
         self.assertFalse([r for r in self.result["requests"] if r["visit"] == 2 and "/emulator/" in r["url"]])
 
+    def test_a_screen_reader_is_told_each_line_of_a_scan_once_and_the_copy_is_read_from_whole_frames(self):
+        told = [line for text in self.result["keyboard"]["announced"] for line in text.split("\n")]
+        words = self.file_words()
+        for word in words:
+            self.assertEqual(told.count(word), 1, (word, told))
+        # Of the scan: its echo, header, words and footer, not the screen again.
+        self.assertLess(len(told), len(words) + 20, told)
+        # A reading stands once it has stood 40 ms; one with a cell no glyph
+        # matches only after 300 ms; the text before it stays meanwhile.
+        self.assertEqual(self.result["wholeText"], [False, True, False, False, True, False, False, True])
+        readings = self.result["queue"]["readings"]
+        self.assertFalse([row for lines in readings for row in lines if "\ufffd" in row])
+
+    def test_commands_clicked_while_loading_and_in_a_burst_run_whole_in_order(self):
+        queue = self.result["queue"]
+        loading = queue["whileLoading"]
+        self.assertFalse(loading["ready"], "the page was ready before the test clicked: nothing was queued")
+        self.assertEqual(loading["queue"], "Waiting to be typed once the PC is ready: KALVORN +30, echo one, DIR")
+        self.assertIn("Waiting to be typed, each once the command before it has ended:", queue["burstQueue"])
+        if [s for s in queue["starts"] if s["outcome"] != "ready"]:
+            self.skipTest(f"the emulator died during the queue's visit: {queue['starts']}")
+        shows = dict(BURST_SHOWS)
+        for command, (day, to) in (("KALVORN +30", (DOSBOX_X_FIRST_DAY, MOVED_DAY)),
+                                   ("KALVORN -30", (MOVED_DAY, DOSBOX_X_FIRST_DAY))):
+            shows[command] = [line for line in screen_lines(kalvorn_texts.moved(day, to)) if line][-1]
+        rows = [row for lines in queue["readings"] for row in lines]
+        self.assertFalse([row for row in rows if WRONG_COMMAND.search(row)])
+        firsts = []
+        for _, command in LOADING_BURST + BURST:
+            if command == "CLS":
+                continue   # it clears its own echo at once: the screen after it shows it ran
+            echo = "C:\\>" + command
+            with self.subTest(command):
+                at = [i for i, lines in enumerate(queue["readings"]) if echo in lines]
+                self.assertTrue(at, f"{echo!r} never on the screen")
+                firsts.append(at[0])
+                if command in shows:
+                    after = [row for lines in queue["readings"][at[0]:] for row in lines]
+                    self.assertIn(shows[command], after)
+        self.assertEqual(firsts, sorted(firsts), "the commands ran out of order")
+        self.assertEqual([line for line in shown(queue["afterBurst"])][-4:], ["C:\\>echo four", "four", "", "C:\\>"])
+        self.assertLessEqual(len(shown(queue["afterBurst"])), 5, "CLS did not clear the screen")
+
+    def test_80_columns_fit_a_wide_window_and_a_phone_shows_the_screen_and_the_field(self):
+        wide = self.result["queue"]["wide"]
+        self.assertLessEqual(wide["scrollWidth"], wide["clientWidth"], wide)
+        self.assertGreaterEqual(wide["fontPx"], 12, wide)
+        phone = self.result["queue"]["phone"]
+        self.assertLessEqual(phone["pageWidth"], 390, phone)            # the page does not scroll sideways
+        self.assertGreaterEqual(phone["columnPx"], 8, phone)            # the DOS text readable
+        self.assertGreaterEqual(phone["copyFontPx"], 12, phone)
+        self.assertGreaterEqual(phone["fieldWidth"], 150, phone)
+        self.assertLess(phone["fieldTop"] - phone["screenBottom"], 120, phone)  # the field right under it
+        self.assertLessEqual(phone["fieldBottom"], 844, phone)          # both in one view
+        self.assertEqual(shown(phone["lines"])[-4:], ["C:\\>" + PHONE_COMMAND, "phone", "", "C:\\>"])
+
+    def test_no_axe_violation_in_either_colour_scheme_nor_on_a_phone(self):
+        queue = self.result["queue"]
+        for view, violations in queue["axe"].items():
+            with self.subTest(view):
+                self.assertEqual(violations, [])
+        for scheme, measured in queue["contrast"].items():
+            with self.subTest(scheme):
+                self.assertGreaterEqual(measured["status"], 4.5, measured)
+                self.assertGreaterEqual(measured["note"], 4.5, measured)
+                self.assertGreaterEqual(measured["outline"], 3, measured)
+                self.assertNotEqual(measured["outlineStyle"], "none", measured)
+                self.assertFalse(measured["fieldIsPage"], measured)
+                self.assertGreaterEqual(measured["boxEdge"], 3, measured)
+
+    def test_restart_needs_no_network(self):
+        offline = self.result["queue"]["offline"]
+        self.assertTrue(offline["ready"], offline["status"])
+        self.assertEqual(shown(offline["lines"]), ["C:\\>"])
+        self.assertEqual(offline["requests"], [], "Restart asked the network")
+
     def test_the_programs_table_has_the_readme_words(self):
         readme = (ROOT / "README.md").read_text(encoding="utf-8")
         rows = re.search(r"^\| program \| what it does \|\n\|[-|]+\|\n((?:\|.*\|\n)+)", readme, re.M).group(1)
@@ -207,6 +297,31 @@ class WebPageTest(unittest.TestCase):
 
 
 class WebSiteTest(unittest.TestCase):
+    def test_the_policy_allows_webassembly_not_eval(self):
+        policy = re.search(r'http-equiv="Content-Security-Policy" content="([^"]+)"',
+                           (SITE / "index.html").read_text()).group(1)
+        script = re.search(r"script-src ([^;]+)", policy).group(1).split()
+        self.assertEqual(script, ["'self'", "'wasm-unsafe-eval'"])
+
+    def test_the_server_answers_a_malformed_accept_encoding(self):
+        plain = (SITE / "index.html").read_bytes()
+        with web_harness.serve(SITE) as url:
+            host, port = url.split("//")[1].rstrip("/").split(":")
+            for header, coding in (("gzip;q=abc", None), ("br;q=x, gzip", "gzip"), ("br;q=0, gzip;q=0.5", "gzip"),
+                                   ("gzip, br", "br"), ("", None)):
+                with self.subTest(header):
+                    connection = http.client.HTTPConnection(host, int(port), timeout=10)
+                    try:
+                        connection.request("GET", "/index.html", headers={"Accept-Encoding": header})
+                        answer = connection.getresponse()
+                        body = answer.read()
+                    finally:
+                        connection.close()
+                    self.assertEqual(answer.status, 200)
+                    self.assertEqual(answer.getheader("Content-Encoding"), coding)
+                    if coding is None:
+                        self.assertEqual(body, plain)
+
     def test_the_site_holds_this_build_and_rebuilds_to_the_same_bytes_and_dates(self):
         for program in PROGRAMS:
             self.assertEqual((SITE / "dos" / f"{program.dos_name}.COM").read_bytes(),

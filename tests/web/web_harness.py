@@ -6,7 +6,8 @@ serve(folder) -> context manager giving the page's URL: tools/serve-web on
 chromium() -> context manager giving the DevTools WebSocket URL of a headless
     /usr/bin/chromium with a profile of its own in a scratch folder.
 drive(job, timeout) -> the result page_driver.js wrote: puppeteer-core
-    (pinned by package.json and package-lock.json here, installed by npm ci
+    and axe-core, which judges the page's accessibility in it (pinned by
+    package.json and package-lock.json here, installed by npm ci
     into build/web-test the first time, no browser downloaded) connected to
     that browser. See page_driver.js for the job and the result.
 site_sizes(folder, paths) -> (raw, brotli, gzip): the bytes of those files of
@@ -71,8 +72,9 @@ def ensure_puppeteer(install_dir=INSTALL_DIR):
     # No browser of its own: the test drives Debian's.
     no_browser = {"PUPPETEER_SKIP_DOWNLOAD": "1", "PUPPETEER_SKIP_CHROME_DOWNLOAD": "1",
                   "PUPPETEER_SKIP_CHROME_HEADLESS_SHELL_DOWNLOAD": "1"}
-    ensure_installed(HERE, install_dir, (module / "package.json").is_file, "puppeteer-core", WebHarnessError,
-                     no_browser)
+    axe = Path(install_dir) / "node_modules" / "axe-core" / "axe.min.js"
+    ensure_installed(HERE, install_dir, lambda: (module / "package.json").is_file() and axe.is_file(),
+                     "puppeteer-core and axe-core", WebHarnessError, no_browser)
     return module
 
 

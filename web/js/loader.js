@@ -35,6 +35,22 @@ export async function fetchWasm(url, onBytes) {
     }));
 }
 
+// From now on the page's fetch of url is answered with bytes, which the page
+// keeps: the emulator's package fetches its worker's script at every start,
+// and a Restart after the network has gone must find it.
+export function keepForRestarts(url, bytes, type) {
+    const kept = new URL(url, location.href).href;
+    const blob = new Blob([bytes], { type });
+    const fromNetwork = globalThis.fetch.bind(globalThis);
+    globalThis.fetch = (input, init) => {
+        const asked = input instanceof Request ? input.url : new URL(String(input), location.href).href;
+        if (asked === kept && (init?.method ?? "GET").toUpperCase() === "GET") {
+            return Promise.resolve(new Response(blob, { status: 200, headers: { "Content-Type": type } }));
+        }
+        return fromNetwork(input, init);
+    };
+}
+
 // A classic script (the emulator's, which defines a global), run once loaded.
 export function loadScript(url) {
     return new Promise((resolve, reject) => {

@@ -8,12 +8,20 @@
 // then while it boots ("RuntimeError: unreachable") and then never answers
 // again; a start that dies, or shows no prompt in time, is ended (its worker
 // terminated) and another one made, up to MAX_STARTS.
-import { ScreenReader, atPrompt } from "./screen-text.js";
+import { ScreenReader, WholeText, atPrompt } from "./screen-text.js";
 import { KEY, keyOfChar } from "./keyboard.js";
 
 export const MAX_STARTS = 4;
 const BOOT_LIMIT_MS = 10000;   // from the start to the prompt
 const TEXT_EVERY_MS = 100;     // how often a changed screen is read back as text
+// The queue of commands to type: it looks for the prompt this often, types a
+// command once the prompt has stood PROMPT_SETTLE_MS, and counts a command as
+// over once the screen has changed after its Enter and shows a prompt again
+// (or, a command that leaves the screen as it was, such as CLS on a clear
+// screen, after UNCHANGED_MS).
+const QUEUE_POLL_MS = 20;
+const PROMPT_SETTLE_MS = 60;
+const UNCHANGED_MS = 1500;
 // What the emulator says when it has died.
 const DEATH = /RuntimeError|Aborted\(|function signature mismatch|unreachable/;
 
@@ -58,14 +66,18 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 export class DosMachine {
     // files: {path on the emulator's file system: ArrayBuffer}: dos/NAME.COM on
-    // C:, page/GLYPHS.COM. hooks: status(text, kind), frameSize(w, h),
-    // frame(rgb), text(lines), ready(record).
+    // C:, page/GLYPHS.COM (null until they have been fetched: commands typed
+    // meanwhile wait in the queue). hooks: status(text, kind), frameSize(w, h),
+    // frame(rgb), text(lines), ready(record), queue(commands waiting, the one
+    // typed now or null).
     constructor(files, hooks) {
         this.files = files;
         this.hooks = hooks;
         this.starts = [];       // one record per start: {number, began, outcome, reason, ms, afterDeath}
         this.attempt = null;
-        this.typing = Promise.resolve();
+        this.queue = [];        // commands to type: {text, enter, done(typed)}
+        this.typing = null;     // the one being typed or run now
+        this.pumping = false;
         this.lines = null;
         window.addEventListener("error", (event) => this.died(String(event.message || event.error)));
     }
@@ -103,8 +115,10 @@ export class DosMachine {
                          afterDeath: note !== null };
         this.starts.push(record);
         const attempt = {
-            record, ci: null, workers: [], reader: new ScreenReader(), rgb: null,
+            record, ci: null, workers: [], reader: new ScreenReader(), whole: new WholeText(), rgb: null,
             ready: false, textTimer: null, frameChanged: false,
+            linesSince: 0,      // performance.now() when the text last changed
+            command: null,      // the command typed last: {at, before (the text then), changed}
         };
         this.attempt = attempt;
         this.lines = null;
@@ -175,13 +189,20 @@ export class DosMachine {
         attempt.textTimer = setInterval(() => this.readText(attempt), TEXT_EVERY_MS);
     }
 
+    // The text of the last frame, when it changed and is whole (a frame the
+    // emulator sent while it drew the screen waits for the next).
     readText(attempt) {
         if (!attempt.frameChanged || !attempt.reader.learnt) return;
-        attempt.frameChanged = false;
         const lines = attempt.reader.lines(attempt.rgb);
         if (!lines) return;
-        if (this.lines === null || lines.join("\n") !== this.lines.join("\n")) {
+        const now = performance.now();
+        if (!attempt.whole.accept(lines, now)) return;  // read again at the next tick
+        attempt.frameChanged = false;
+        const text = lines.join("\n");
+        if (this.lines === null || text !== this.lines.join("\n")) {
             this.lines = lines;
+            attempt.linesSince = now;
+            if (attempt.command && text !== attempt.command.before) attempt.command.changed = true;
             this.hooks.text(lines);
         }
         if (!attempt.ready && atPrompt(lines)) {
@@ -240,28 +261,87 @@ export class DosMachine {
         if (this.ready) this.ci.sendKeyEvent(key, pressed);
     }
 
+    // Whether the start waits at its prompt for a command: the prompt stands
+    // and the command typed last is over.
+    idle(attempt) {
+        if (!attempt.ready || !this.lines || !atPrompt(this.lines)) return false;
+        const now = performance.now();
+        const command = attempt.command;
+        if (command && !command.changed && now - command.at < UNCHANGED_MS) return false;
+        return now - attempt.linesSince >= PROMPT_SETTLE_MS;
+    }
+
+    // The start at whose prompt the next command goes, once there is one.
+    async prompt() {
+        for (;;) {
+            const attempt = this.attempt;
+            if (attempt?.ready) {
+                this.readText(attempt);
+                if (this.idle(attempt)) return attempt;
+            }
+            await sleep(QUEUE_POLL_MS);
+        }
+    }
+
+    tellQueue() {
+        this.hooks.queue?.(this.queue.map((item) => item.text), this.typing?.text ?? null);
+    }
+
+    async pump() {
+        if (this.pumping) return;
+        this.pumping = true;
+        try {
+            while (this.queue.length > 0) {
+                const attempt = await this.prompt();
+                const item = this.queue.shift();
+                if (!item) break;   // the queue was emptied meanwhile
+                this.typing = item;
+                this.tellQueue();
+                attempt.command = { at: performance.now(), before: this.lines.join("\n"), changed: false };
+                const ci = attempt.ci;
+                for (const ch of item.text) {
+                    const stroke = keyOfChar(ch);
+                    if (!stroke) continue;
+                    if (stroke.shift) ci.sendKeyEvent(KEY.LEFT_SHIFT, true);
+                    this.pressKey(stroke.key, ci);
+                    if (stroke.shift) ci.sendKeyEvent(KEY.LEFT_SHIFT, false);
+                    await sleep(0);
+                }
+                if (item.enter) this.pressKey(KEY.ENTER, ci);
+                attempt.command.at = performance.now();
+                item.done(true);
+                // Over once the PC waits at its prompt again: the next one waits for that.
+                await this.prompt();
+                this.typing = null;
+                this.tellQueue();
+            }
+        } finally {
+            this.pumping = false;
+            this.typing = null;
+            this.tellQueue();
+        }
+    }
+
+    // Drops the commands not yet typed (Restart: they were meant for the PC before).
+    clearQueue() {
+        for (const item of this.queue.splice(0)) item.done(false);
+        this.tellQueue();
+    }
+
     pressKey(key, ci = this.ci) {
         ci.sendKeyEvent(key, true);
         ci.sendKeyEvent(key, false);
     }
 
-    // Types text on the keyboard (Enter after it when asked), one character
-    // after the other; texts typed at once go one after the other.
+    // Types text on the keyboard (Enter after it when asked) once the PC waits
+    // at its prompt, one character after the other; texts given at once go one
+    // after the other, each once the one before has run. Resolves true once it
+    // is typed, false when it was dropped.
     type(text, enter = true) {
-        this.typing = this.typing.then(async () => {
-            const ci = this.ci;
-            if (!ci || !this.ready) return;
-            for (const ch of text) {
-                const stroke = keyOfChar(ch);
-                if (!stroke) continue;
-                if (stroke.shift) ci.sendKeyEvent(KEY.LEFT_SHIFT, true);
-                this.pressKey(stroke.key, ci);
-                if (stroke.shift) ci.sendKeyEvent(KEY.LEFT_SHIFT, false);
-                await sleep(0);
-            }
-            if (enter) this.pressKey(KEY.ENTER, ci);
-        });
-        return this.typing;
+        const typed = new Promise((done) => this.queue.push({ text, enter, done }));
+        this.tellQueue();
+        this.pump();
+        return typed;
     }
 
     // The bytes of a file on C: (C:\NAME or NAME), or null when there is none:

@@ -2,7 +2,8 @@
 // canvas and as text, and passes keys, example commands and typed lines on.
 import { DosMachine } from "./machine.js";
 import { keyOfCode, untypable } from "./keyboard.js";
-import { fetchBytes, fetchWasm, loadScript, Progress } from "./loader.js";
+import { fetchBytes, fetchWasm, keepForRestarts, loadScript, Progress } from "./loader.js";
+import { newOutput } from "./screen-text.js";
 
 const site = JSON.parse(document.getElementById("site").textContent);
 const $ = (id) => document.getElementById(id);
@@ -15,6 +16,9 @@ const page = {
     screenNow: () => page.machine?.screenNow() ?? null,
     starts: () => page.machine?.starts ?? [],
     readyAt: [],   // performance.now() of each start that reached the prompt
+    announced: [], // what the screen reader was told of the screen, in order
+    queue: () => ({ waiting: page.machine?.queue.map((item) => item.text) ?? [],
+                    typing: page.machine?.typing?.text ?? null }),
     readFile: async (name) => {
         const bytes = await page.machine?.readFile(name);
         return bytes ? Array.from(bytes) : null;
@@ -52,9 +56,14 @@ async function load() {
     };
     const script = loadScript(EMULATOR + "emulators.js").then(() => progress.finished(EMULATOR + "emulators.js"));
     const wasm = fetchWasm(EMULATOR + "wdosbox-x.wasm", progress.counter(EMULATOR + "wdosbox-x.wasm"));
-    // The package fetches its worker's script itself; fetched here first, it
-    // is counted, and the package's own request finds it in the cache.
-    const worker = fetchOne(EMULATOR + "wdosbox-x.js");
+    // The package fetches its worker's script itself, at every start: fetched
+    // here first, it is counted and kept, and every request of the package's
+    // for it is answered from what the page holds, so that Restart needs no
+    // network (the WebAssembly module stays compiled in window.compiled).
+    const worker = fetchOne(EMULATOR + "wdosbox-x.js").then((bytes) => {
+        keepForRestarts(EMULATOR + "wdosbox-x.js", bytes, "text/javascript");
+        return bytes;
+    });
     const files = {};
     const programs = site.files.map(async (name) => { files[name] = await fetchOne(name); });
     const [module] = await Promise.all([wasm, script, worker, ...programs]);
@@ -102,12 +111,25 @@ function drawer(canvas) {
     };
 }
 
-// The text copy: a line element per screen row, so that a screen reader is
-// told the rows that changed, not the whole screen.
-function textCopy(pre) {
+// The text copy: a line element per screen row. It is no live region: what
+// is new on the screen (the output scrolled in, not the rows it moved) goes
+// to a log of its own, which a screen reader reads out as it grows.
+const ANNOUNCEMENTS_KEPT = 40;
+function textCopy(pre, log) {
     const rows = [];
+    let before = null;
     return {
         show(lines) {
+            const fresh = newOutput(before, lines);
+            before = lines;
+            if (fresh.length) {
+                const text = fresh.join("\n");
+                page.announced.push(text);
+                const entry = document.createElement("p");
+                entry.textContent = text;
+                log.append(entry);
+                while (log.childElementCount > ANNOUNCEMENTS_KEPT) log.firstElementChild.remove();
+            }
             while (rows.length < lines.length) {
                 const row = document.createElement("span");
                 pre.append(row, "\n");
@@ -120,6 +142,7 @@ function textCopy(pre) {
         clear() {
             pre.textContent = "";
             rows.length = 0;
+            before = null;
         },
     };
 }
@@ -166,16 +189,10 @@ async function main() {
     $("machine").hidden = false;
     const canvas = $("screen");
     const screen = drawer(canvas);
-    const copy = textCopy($("screen-text"));
-    let files;
-    try {
-        files = await load();
-    } catch (error) {
-        $("loading-what").textContent = `Loading failed: ${error.message}`;
-        status(`Loading failed: ${error.message}. Reload the page to try again.`, "failed");
-        return;
-    }
-    const machine = new DosMachine(files, {
+    const copy = textCopy($("screen-text"), $("announce"));
+    // The machine takes commands at once: they wait in its queue until the
+    // PC, once loaded and started, waits at its prompt.
+    const machine = new DosMachine(null, {
         status,
         frameSize: (width, height) => screen.size(width, height),
         frame: (rgb) => {
@@ -190,6 +207,13 @@ async function main() {
                 "it was started again by itself)." :
                 record.afterDeath ? "Ready again: the emulator had died, and a new PC was started by itself." :
                     "Ready: the PC waits at its prompt.", "ready");
+            machine.tellQueue();
+        },
+        queue: (waiting, typing) => {
+            const ready = machine.ready;
+            $("queue").textContent = waiting.length === 0 ? "" :
+                (ready ? "Waiting to be typed, each once the command before it has ended: " :
+                    "Waiting to be typed once the PC is ready: ") + waiting.join(", ");
         },
     });
     page.machine = machine;
@@ -210,6 +234,12 @@ async function main() {
         machine.type(text);
     });
     $("restart").addEventListener("click", () => {
+        if (!machine.files) {
+            $("command-note").textContent = "Not restarted: the PC is still loading, and starts by itself once loaded.";
+            return;
+        }
+        $("command-note").textContent = "";
+        machine.clearQueue();
         copy.clear();
         machine.start();
     });
@@ -218,6 +248,14 @@ async function main() {
         $("copy").textContent = (await copyText(text)) ? "Copied" : "Select the text to copy it";
         setTimeout(() => { $("copy").textContent = "Copy"; }, 1500);
     });
+    try {
+        machine.files = await load();
+    } catch (error) {
+        $("loading-what").textContent = `Loading failed: ${error.message}`;
+        status(`Loading failed: ${error.message}. Reload the page to try again.`, "failed");
+        machine.clearQueue();
+        return;
+    }
     machine.start();
 }
 

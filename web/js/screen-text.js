@@ -114,6 +114,65 @@ export class ScreenReader {
     }
 }
 
+// Whether a reading of the screen may stand as its text. The emulator draws
+// its frame row after row while the program runs on: a frame may show the
+// lower rows new and the upper ones still old, or a row half old, half new,
+// whose cells no glyph matches (U+FFFD). A reading stands once the same text
+// has been read for STAND_MS (the frame after a torn one mends it); one with
+// cells no glyph matches only after TORN_MS (a screen that really holds cells
+// of another font or colours). A screen that never stands still (a long
+// scan scrolling) gives its reading every BUSY_MS, the torn ones left out.
+export class WholeText {
+    constructor({ standMs = 40, tornMs = 300, busyMs = 400 } = {}) {
+        Object.assign(this, { standMs, tornMs, busyMs });
+        this.seen = null;       // {text, since}: the reading, since when it stands
+        this.waiting = null;    // since when no reading stood
+    }
+
+    accept(lines, now) {
+        const text = lines.join("\n");
+        const torn = text.includes("\ufffd");
+        if (this.seen?.text !== text) this.seen = { text, since: now };
+        if (this.waiting === null) this.waiting = now;
+        const stands = now - this.seen.since >= (torn ? this.tornMs : this.standMs) ||
+            (!torn && now - this.waiting >= this.busyMs);
+        if (stands) this.waiting = null;
+        return stands;
+    }
+}
+
+// The lines of a screen that are new against the screen before it, for a
+// screen reader to be told: the rows the output scrolled in, a row written
+// where there was none, the end of a row that grew (the prompt as it is
+// typed on). A screen no scroll explains (cleared, redrawn) gives its rows
+// that changed.
+export function newOutput(before, after) {
+    if (!before) return [];
+    const rows = after.length;
+    for (let shift = 0; shift < rows; shift++) {
+        const fresh = [];
+        let explained = true;
+        for (let i = 0; i < rows - shift && explained; i++) {
+            const old = before[i + shift] ?? "";
+            const now = after[i];
+            if (old === now) continue;
+            if (old === "" || now.startsWith(old)) fresh.push(now.slice(old.length));
+            else explained = false;
+        }
+        if (!explained) continue;
+        fresh.push(...after.slice(rows - shift));
+        return trimBlank(fresh);
+    }
+    return trimBlank(after.filter((line, i) => line !== (before[i] ?? "")));
+}
+
+function trimBlank(lines) {
+    const out = [...lines];
+    while (out.length && out[out.length - 1] === "") out.pop();
+    while (out.length && out[0] === "") out.shift();
+    return out;
+}
+
 // The DOS prompt ends the last line that holds anything: the shell waits.
 export function atPrompt(lines) {
     const shown = lines.filter((line) => line !== "");
