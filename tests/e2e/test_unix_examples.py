@@ -18,6 +18,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 import bounded  # noqa: E402
 from clock_privilege import DROP_SYS_TIME  # noqa: E402
+from dircmds_texts import removed_as_given  # noqa: E402
 from suite_texts import HOST_DIR, ROOT  # noqa: E402
 
 TIMEOUT = 20
@@ -46,6 +47,7 @@ EXAMPLES = {
     "build/host/mossirk My dir": (0, b"", None),
     'fendrak "My dir"': (0, b"", lambda f: removed(f, "My dir")),
     "fendrak My dir": (0, b"", lambda f: removed(f, "My dir")),
+    "fendrak -v My dir": (0, removed_as_given(b"My dir"), lambda f: removed(f, "My dir")),
     "fendrak 'My  dir'": (0, b"", lambda f: removed(f, "My  dir") and not removed(f, "My dir")),
     'mossirk "My dir"': (0, b"", None),
     "mossirk My dir": (0, b"", None),
