@@ -62,7 +62,8 @@ uint8_t EnvironmentByte(uint16_t offset);
 //     from byte `from` on (as much as `text` holds: a name may be longer),
 //     and their number; -1 where the system gives nothing but the command tail;
 // Str255 DosRefusalReason()
-//     the system's own words for the last path or drive request it refused,
+//     the system's own words for the last path, drive or date request it
+//     refused (a date MS-DOS cannot hold has none),
 //     as system text; empty when it has none;
 // void DosSystemText(uint16_t handle, bool on)
 //     what is written to `handle` from now on is system text (`on`: bytes

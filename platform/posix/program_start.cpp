@@ -39,7 +39,7 @@ uint8_t EnvironmentBlock[EnvironmentCapacity];
 constexpr uint16_t StandardOutputCapacity = 32 * 1024;
 char StandardOutputBuffer[StandardOutputCapacity];
 
-// The arguments as the program was given them, options taken out.
+// The arguments as the program was given them (none for --help and --version).
 int ArgumentCount = 0;
 char** Arguments = nullptr;
 const char* ProgramRunAs = "";

@@ -17,7 +17,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 import bounded  # noqa: E402
-from clock_privilege import DROP_SYS_TIME  # noqa: E402
+from clock_privilege import without_sys_time  # noqa: E402
 from dircmds_texts import removed_as_given  # noqa: E402
 from suite_texts import HOST_DIR, ROOT  # noqa: E402
 
@@ -113,7 +113,7 @@ class ExamplesRunAsWritten(unittest.TestCase):
         if command in READS_DEV_MEM:
             env["ZEMBRIX_MEMORY"] = str(folder / "dos.img")
         script = command.replace(INSTALLED_FUNCTION, str(ROOT / "shell" / "mossirk.sh"))
-        done = bounded.run([*DROP_SYS_TIME, "sh", "-c", script], timeout=TIMEOUT, env=env, cwd=folder,
+        done = bounded.run(without_sys_time(["sh", "-c", script]), timeout=TIMEOUT, env=env, cwd=folder,
                            capture_output=True, stdin=subprocess.DEVNULL)
         return folder, done
 
