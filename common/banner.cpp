@@ -86,7 +86,8 @@ Str255 LowerCaseText(Str255 text) {
 
 void CheckWindowsNT(Str255 programName, Str255 closingText, bool contactLineFirst) {
     if (LowerCaseText(EnvironmentValue(Text("OS"))) != Text("windows_nt")) return;
-    if (contactLineFirst) WriteLine(Output, ContactLine());
+    // A tool that keeps the system's ways shows no banner, so no contact line either.
+    if (contactLineFirst && !HasSystemWays()) WriteLine(Output, ContactLine());
     TextFile& warning = Diagnostics();
     WriteLn(warning);
     WriteLine(warning, "An NT/2000/XP OS Windows_NT environment variable detected.\a");

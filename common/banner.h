@@ -3,6 +3,7 @@
 #pragma once
 #include "runtime.h"
 #include "str255.h"
+#include "system_ways.h"
 
 // Two lines: title, maker notice, maker, version and build date; then the
 // maker's affiliation. With leadingEmptyLine, an empty line comes first.
@@ -38,3 +39,18 @@ Str255 LowerCaseText(Str255 text);
 // NotForThisSystem for a normal run, whose job is then not done, and 0 on a
 // help screen (no contactLineFirst), where help was what was asked.
 void CheckWindowsNT(Str255 programName, Str255 closingText, bool contactLineFirst);
+
+// --version where the system's ways hold (system_ways.h): the program's name
+// and version as the system's tools give theirs ("kalvorn 1.1"), then its
+// banner and contact line, on standard output, and the run ends. Returns when
+// the version was not asked for.
+inline void AnswerVersionRequest(const char* title, const char* version, const char* date) {
+    if (!HasSystemWays(VersionAsked)) return;
+    Str255 line = LowerCaseText(Text(title));
+    Append(line, ' ');
+    Append(line, version);
+    WriteLine(Output, line);
+    WriteBanner(Output, Text(title), Text(version), Text(date), false);
+    WriteLine(Output, ContactLine());
+    Halt(0);
+}

@@ -57,16 +57,24 @@ uint8_t EnvironmentByte(uint16_t offset);
 // (Linux, in its own face) also gives a program its arguments as they are,
 // and shows them as they are.
 //
-// int DosArgumentsAsGiven(Str255& text)
+// int DosArgumentsAsGiven(Str255& text, uint32_t from = 0)
 //     the program's arguments as the system gave them, joined by one blank,
+//     from byte `from` on (as much as `text` holds: a name may be longer),
 //     and their number; -1 where the system gives nothing but the command tail;
 // Str255 DosRefusalReason()
-//     the system's own words for the last path or drive request it refused,
+//     the system's own words for the last path, drive or date request it
+//     refused (a date MS-DOS cannot hold has none),
 //     as system text; empty when it has none;
 // void DosSystemText(uint16_t handle, bool on)
 //     what is written to `handle` from now on is system text (`on`: bytes
 //     shown as they are, apart from what would not show or would steer a
 //     terminal), or the program's own again.
+// uint8_t DosSystemWays()
+//     the ways of the system's own tools that the run keeps (system_ways.h);
+//     0 on MS-DOS;
+// void DosReportWriteError(uint16_t errorNumber)
+//     where those ways hold, the report of a run-time error (a failed write
+//     or open) as the system's tools word one, on standard error.
 //
 // Real-mode memory is read in runs of addresses, through two primitives that
 // the platform's linear_read.h declares (the dos platform's are 8086

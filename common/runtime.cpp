@@ -1,6 +1,7 @@
 #include "runtime.h"
 #include "dos.h"
 #include "line_end.h"
+#include "system_ways.h"
 
 TextFile Output;
 
@@ -197,6 +198,12 @@ void RunError(uint16_t errorNumber, const char* file, int line) {
     // What standard output already holds goes out before the report; when it is
     // standard output that failed, its pending bytes went with the failed write.
     WriteBuffer(Output);
+    // The system's tools report a failed write in the system's words
+    // ("zembrix: write error: No space left on device").
+    if (HasSystemWays()) {
+        DosReportWriteError(errorNumber);
+        DosExit(static_cast<uint8_t>(errorNumber));
+    }
     Str255 report = Text("Runtime error 000 at ");
     // The three digits of the number, the last one first.
     uint16_t rest = errorNumber;

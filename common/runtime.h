@@ -80,7 +80,9 @@ bool UnixFailures();
 
 // Ends the program with a run-time error report: on standard output (standard
 // error where failures are reported the Unix way), and on the screen, handle 2,
-// when standard output does not take it whole.
+// when standard output does not take it whole. Where the system's ways hold
+// (system_ways.h) the report is the system's own (DosReportWriteError); the
+// exit code is the same.
 [[noreturn]] void RunError(uint16_t errorNumber, const char* file, int line);
 
 // Ctrl-C or Ctrl-Break, as the platform learns of it at the start of a

@@ -8,6 +8,8 @@
 #include "numbers.h"
 #include "params.h"
 #include "runtime.h"
+#include "system_text.h"
+#include "system_ways.h"
 #include "usage_errors.h"
 
 namespace {
@@ -33,11 +35,18 @@ void ShowUsage(TextFile& stream) {
     WriteLine(stream, "numberOfDays]");
 }
 
-[[noreturn]] void ShowHelp() {
+// The banner and the contact line, between empty lines: the system's tools
+// keep theirs for --version (system_ways.h).
+void WriteHeader() {
+    if (HasSystemWays()) return;
     WriteLn(Output);
     WriteProgramBanner();
     WriteLine(Output, ContactLine());
     WriteLn(Output);
+}
+
+[[noreturn]] void ShowHelp() {
+    WriteHeader();
     ShowUsage(Output);
     WriteLn(Output);
     WriteLine(Output, "Advance (or backtrack) the system clock's date.");
@@ -65,6 +74,22 @@ void WriteRangeLine() {
 [[noreturn]] void EndWithUsage() {
     WriteUsageClosing(Diagnostics(), ShowUsage);
     HaltFailed(UsageFailure);
+}
+
+// The system's tools refuse an operand they do not take; MS-DOS's KALVORN
+// passes over what follows its count.
+void RefuseExtraOperand() {
+    if (!HasSystemWays()) return;
+    int counts = 0;
+    for (int i = 1; i <= ParameterCount(); ++i) {
+        Str255 parameter = ParameterText(i);
+        if (CharAt(parameter, 1) == '/' || ++counts == 1) continue;
+        TextFile& error = Diagnostics();
+        WriteLn(error);
+        Write(error, "Error: extra operand ");
+        WriteLine(error, parameter);
+        EndWithUsage();
+    }
 }
 
 DayCountType ReadDayCount(Str255 text) {
@@ -105,6 +130,9 @@ void AdvanceDate(DayCountType days) {
         WriteDateLine(Text("Has been updated to "), CurrentDayNumber());
     else {
         WriteLine(Diagnostics(), "Invalid date operation, system date unchanged");
+        // A date MS-DOS could hold that the system refused: its own words why.
+        Str255 reason = DosRefusalReason();
+        if (reason.length > 0) WriteLine(Diagnostics(), reason);
         HaltFailed(DateRefused);
     }
 }
@@ -112,12 +140,11 @@ void AdvanceDate(DayCountType days) {
 }  // namespace
 
 void Kalvorn() {
+    AnswerVersionRequest("KALVORN", KalvornVersion, "Thu 11-Dec-03");
     DayCountText = FirstArgument();
     if (DayCountText.length == 0) ShowHelp();
     DayCount = ReadDayCount(DayCountText);
-    WriteLn(Output);
-    WriteProgramBanner();
-    WriteLine(Output, ContactLine());
-    WriteLn(Output);
+    RefuseExtraOperand();
+    WriteHeader();
     AdvanceDate(DayCount);
 }

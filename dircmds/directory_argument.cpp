@@ -5,6 +5,7 @@
 #include "params.h"
 #include "runtime.h"
 #include "system_text.h"
+#include "system_ways.h"
 
 namespace {
 
@@ -23,18 +24,27 @@ namespace {
 Str255 GivenArguments;
 int GivenArgumentCount = -1;
 
-// A line of system text, apart from what the stream holds before it.
-void WriteSystemLine(TextFile& stream, const Str255& text) {
+// A line of system text, apart from what the stream holds before it: `lead`,
+// then the name as given when `withName` (in pieces: it may be longer than a
+// text holds). The line end is the program's own, so that a line end inside
+// the name shows as any other control character does.
+void WriteSystemLine(TextFile& stream, const Str255& lead, bool withName) {
     Flush(stream);
     DosSystemText(stream.handle, true);
-    WriteLine(stream, text);
+    Write(stream, lead);
+    Str255 piece;
+    for (uint32_t from = 0; withName && (DosArgumentsAsGiven(piece, from), piece.length > 0); from += piece.length)
+        Write(stream, piece);
     Flush(stream);
     DosSystemText(stream.handle, false);
+    WriteLn(stream);
 }
 
-void WriteReportLine(TextFile& stream, const Str255& text) {
-    if (ShownAsGiven()) WriteSystemLine(stream, text);
-    else WriteLine(stream, text);
+void WriteReportLine(TextFile& stream, const char* lead, const Str255& mask) {
+    if (ShownAsGiven()) return WriteSystemLine(stream, Text(lead), true);
+    Str255 line = Text(lead);
+    Append(line, mask);
+    WriteLine(stream, line);
 }
 
 }  // namespace
@@ -85,15 +95,14 @@ void WriteNameRule() {
 
 void ReportDirectoryResult(uint16_t result, Str255 name, const char* successText, const char* failureText) {
     Str255 mask = ShownAsGiven() ? name : UpperCaseNordic(name);
-    Str255 line = Text(result == 0 ? successText : failureText);
-    Append(line, mask);
     if (result == 0) {
-        WriteReportLine(Output, line);
+        // The system's tools report a job done only when asked to (-v).
+        if (!HasSystemWays() || HasSystemWays(ReportAsked)) WriteReportLine(Output, successText, mask);
         return;
     }
     // A refusal ends the run with MS-DOS's own error number.
-    WriteReportLine(Diagnostics(), line);
+    WriteReportLine(Diagnostics(), failureText, mask);
     Str255 reason = DosRefusalReason();
-    if (reason.length > 0) WriteSystemLine(Diagnostics(), reason);
+    if (reason.length > 0) WriteSystemLine(Diagnostics(), reason, false);
     HaltFailed(static_cast<uint8_t>(result));
 }

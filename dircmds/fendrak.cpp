@@ -6,6 +6,7 @@
 #include "directory_argument.h"
 #include "dos.h"
 #include "runtime.h"
+#include "system_ways.h"
 
 namespace {
 
@@ -22,10 +23,13 @@ void CheckForWindowsNT(bool contactLineFirst) {
 void ShowUsage() { WriteLine(Output, "Usage: FENDRAK [DirectoryName]"); }
 
 [[noreturn]] void ShowHelp() {
-    for (int i = 0; i < 7; ++i) WriteLn(Output);
-    WriteProgramBanner();
-    WriteLine(Output, ContactLine());
-    WriteLn(Output);
+    // The system's tools begin their help with the usage line.
+    if (!HasSystemWays()) {
+        for (int i = 0; i < 7; ++i) WriteLn(Output);
+        WriteProgramBanner();
+        WriteLine(Output, ContactLine());
+        WriteLn(Output);
+    }
     ShowUsage();
     WriteLn(Output);
     WriteLine(Output, "FENDRAK is an enhanced rmdir command. It can remove also directories with");
@@ -51,12 +55,14 @@ void RemoveDirectoryAndReport(Str255 name) {
 }  // namespace
 
 void Fendrak() {
+    AnswerVersionRequest("FENDRAK", FendrakVersion, "Thu 11-Dec-2003");
     ReadDirectoryArgument();
     if (HelpRequested()) ShowHelp();
-    WriteProgramBanner();
+    // Where the system's tools do their job in silence, so does this one.
+    if (!HasSystemWays()) WriteProgramBanner();
     // Under Windows NT the run ends here, before any directory is touched.
     CheckForWindowsNT(true);
     DirectoryName = DirectoryArgument();
-    WriteLn(Output);
+    if (!HasSystemWays()) WriteLn(Output);
     RemoveDirectoryAndReport(DirectoryName);
 }

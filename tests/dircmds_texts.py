@@ -14,26 +14,28 @@ globals().update(TEXTS)
 
 # The Linux face takes the name as the shell gave it and shows it so, in a
 # report line of system text: `shown` is that text (bytes as they are, what
-# would not show as \xHH, so never a line end). A refusal is followed by the
-# system's own words.
+# would not show as \xHH, a line end among them). A job done is done in
+# silence, as rmdir and cd do theirs: the report line is what -v asks for. A
+# refusal is followed by the system's own words.
 def _linux(text: bytes) -> bytes:
     return text.replace(b"\r\n", b"\n")
 
 
 def removed_as_given(shown: bytes) -> bytes:
-    return _linux(TEXTS["removed"](shown))
+    """What `fendrak -v` writes of a directory removed."""
+    return TEXTS["removed_using_mask"](shown) + b"\n"
 
 
 def changed_as_given(shown: bytes) -> bytes:
-    return _linux(TEXTS["changed"](shown))
+    """What `mossirk -v` writes of a directory entered."""
+    return TEXTS["changed_using_mask"](shown) + b"\n"
 
 
 def refused_as_given(program: str, shown: bytes, reason) -> tuple:
     """(standard output, standard error) of a refused request; the reason in the system's words."""
-    banner_of, refusal = {"fendrak": (TEXTS["FENDRAK_BANNER"], TEXTS["unable_to_remove"]),
-                          "mossirk": (TEXTS["MOSSIRK_BANNER"], TEXTS["unable_to_go_to"])}[program]
+    refusal = {"fendrak": TEXTS["unable_to_remove"], "mossirk": TEXTS["unable_to_go_to"]}[program]
     reason = reason.encode() if isinstance(reason, str) else reason
-    return _linux(banner_of) + b"\n", refusal(shown) + b"\n" + reason + b"\n"
+    return b"", refusal(shown) + b"\n" + reason + b"\n"
 
 
 # FENDRAK and MOSSIRK in the shared tables (see suite_texts). On Linux the

@@ -7,6 +7,7 @@
 #include "runtime.h"
 #include "usage_errors.h"
 #include "settings.h"
+#include "system_ways.h"
 
 namespace {
 
@@ -85,6 +86,13 @@ void ReadAddressArguments() {
         ++count;
         if (count == 1) StartAddressText = parameter;
         else if (count == 2) EndAddressText = parameter;
+        // The system's tools refuse an operand they do not take; MS-DOS's
+        // ZEMBRIX passes over what follows its two addresses.
+        else if (HasSystemWays()) {
+            Str255 message = Text("Error: extra operand ");
+            Append(message, parameter);
+            ErrorHalt(message);
+        }
     }
     CheckHexAddress(StartAddressText);
     CheckHexAddress(EndAddressText);
@@ -159,7 +167,15 @@ void WriteHelp() {
     WriteLine(Console, "apostrophe (').");
     WriteLn(Console);
     WriteLine(Console, "The starting address and the ending address must be given as hexadecimals");
-    WriteLine(Console, "ranging from $00000 to $FFFFF.");
+    if (HasSystemWays()) {
+        // Forms a shell leaves as they are, and where the memory comes from.
+        WriteLine(Console, "ranging from 00000 to FFFFF (or 0x00000 to 0xFFFFF).");
+        WriteLn(Console);
+        WriteLine(Console, "Memory is read from the memory dump that ZEMBRIX_MEMORY names (FILE@ADDRESS");
+        WriteLine(Console, "places a dump of a region at the region's first address), else from /dev/mem.");
+    } else {
+        WriteLine(Console, "ranging from $00000 to $FFFFF.");
+    }
     WriteLn(Console);
     WriteLine(Console, "If the output is redirected to a file with > redirection or piped with |,");
     if (UnixFailures()) {

@@ -33,9 +33,11 @@ ScanRequest RequestedScan() {
 void Zembrix() {
     // First of all, so that the elapsed time covers the whole run.
     StartSeconds = CurrentTimeSeconds();
+    AnswerVersionRequest("ZEMBRIX", ZembrixVersion, "Thu 11-Dec-03");
     Rewrite(Console, "CON");
     ParseSwitches();
-    if (!BatchMode) {
+    // The system's tools keep their banner for --version (system_ways.h).
+    if (!BatchMode && !HasSystemWays()) {
         WriteBanner(Console, Text("ZEMBRIX"), Text(ZembrixVersion), Text("Thu 11-Dec-03"), true);
         WriteLine(Console, ContactLine());
         WriteLn(Console);

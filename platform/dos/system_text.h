@@ -7,7 +7,7 @@
 // MS-DOS has none of it: inline, so that the programs' code for it goes.
 constexpr bool SystemTextExists = false;
 
-inline int DosArgumentsAsGiven(Str255&) { return -1; }
+inline int DosArgumentsAsGiven(Str255&, uint32_t = 0) { return -1; }
 
 inline Str255 DosRefusalReason() {
     Str255 none;
@@ -16,3 +16,6 @@ inline Str255 DosRefusalReason() {
 }
 
 inline void DosSystemText(uint16_t, bool) {}
+
+inline uint8_t DosSystemWays() { return 0; }
+inline void DosReportWriteError(uint16_t) {}

@@ -2,6 +2,7 @@
 // keeps the time of day; MS-DOS's own rule refuses a date it cannot hold before
 // the system is asked, and the system refuses without the privilege to set the
 // clock (CAP_SYS_TIME).
+#include <errno.h>
 #include <time.h>
 
 #include "clock_services.h"
@@ -35,6 +36,9 @@ void GetTime(DosRegisters& regs) {
 void SetDate(DosRegisters& regs) {
     int year = regs.CX, month = HighByte(regs.DX), day = LowByte(regs.DX);
     regs.AX = static_cast<uint16_t>(regs.AX & 0xFF00);
+    // A date MS-DOS cannot hold is MS-DOS's own refusal: the system has no
+    // words for it.
+    NoteRefusal(0);
     if (!DosHoldsDate(year, month, day)) {
         regs.AX |= DateRefused;
         return;
@@ -48,5 +52,10 @@ void SetDate(DosRegisters& regs) {
     local.tm_mday = day;
     local.tm_isdst = -1;
     struct timespec moved = {mktime(&local), now.tv_nsec};
-    if (moved.tv_sec == static_cast<time_t>(-1) || clock_settime(CLOCK_REALTIME, &moved) != 0) regs.AX |= DateRefused;
+    if (moved.tv_sec == static_cast<time_t>(-1)) {
+        regs.AX |= DateRefused;
+    } else if (clock_settime(CLOCK_REALTIME, &moved) != 0) {
+        NoteRefusal(errno);
+        regs.AX |= DateRefused;
+    }
 }

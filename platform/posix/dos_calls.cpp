@@ -5,6 +5,7 @@
 // unless the program took its arguments as given: then it is Linux's already.
 #include <errno.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -21,8 +22,8 @@ namespace {
 constexpr uint8_t CurrentDrive = 2;  // C:, the one drive Linux has
 constexpr uint8_t DriveCount = 3;
 
-// Why the last path or drive request was refused, in Linux's words: the
-// errno of a path request, or a text of the drive request's own.
+// Why the last path, drive, date or write request was refused, in Linux's
+// words: its errno, or a text of the drive request's own.
 int RefusedErrno = 0;
 const char* RefusedText = nullptr;
 
@@ -36,10 +37,13 @@ void PathResult(DosRegisters& regs, int result) {
     SetCarry(regs, error == DosFileNotFound ? DosPathNotFound : error);
 }
 
-// The name Linux is given: the path as the program has it, or its UTF-8.
+// The name Linux is given: the path as the program has it, or its UTF-8; or,
+// when the program took its name as given, that name whole: a request carries
+// 127 bytes of it, and Linux takes any name it can hold.
 const char* LinuxPath(const char* path) {
     static char utf8[3 * 128 + 1];
-    if (!LinuxFace || TakesArgumentsAsGiven) return path;
+    if (!LinuxFace) return path;
+    if (TakesArgumentsAsGiven) return NameAsGiven();
     size_t length = 0;
     for (const char* c = path; *c != '\0'; ++c) length += static_cast<size_t>(Cp437ToUtf8(static_cast<uint8_t>(*c), utf8 + length));
     utf8[length] = '\0';
@@ -97,10 +101,24 @@ void TakeInterrupt() {
 // errno, an error of its own.
 uint16_t DosCriticalError() { return 0; }
 
+void NoteRefusal(int error) {
+    RefusedErrno = error;
+    RefusedText = nullptr;
+}
+
 Str255 DosRefusalReason() {
     if (!LinuxFace) return Text("");
     if (RefusedText != nullptr) return Text(RefusedText);
     return Text(RefusedErrno != 0 ? strerror(RefusedErrno) : "");
+}
+
+// As the coreutils word a failed write, the program named as it was run.
+void DosReportWriteError(uint16_t errorNumber) {
+    const char* reason = RefusedErrno != 0 ? strerror(RefusedErrno) : nullptr;
+    // A write that came back short with no error of its own: the disk is full.
+    if (reason == nullptr && errorNumber == 101) reason = strerror(ENOSPC);
+    if (reason != nullptr) dprintf(STDERR_FILENO, "%s: write error: %s\n", ProgramPath(), reason);
+    else dprintf(STDERR_FILENO, "%s: write error: MS-DOS error %u\n", ProgramPath(), errorNumber);
 }
 
 void DosCall(DosRegisters& regs) {

@@ -8,6 +8,7 @@ uint16_t DosErrorFromErrno(int error) {
     case ENOENT: return DosFileNotFound;
     case ENOTDIR: return DosPathNotFound;
     case ENAMETOOLONG: return DosPathNotFound;
+    case ELOOP: return DosPathNotFound;  // a symbolic link loop: the path leads nowhere
     case EMFILE: case ENFILE: return 4;  // too many open files
     case EACCES: case EPERM: case EROFS: case EBUSY: case EEXIST: case ENOTEMPTY: case EISDIR:
         return 5;             // access denied, as MS-DOS says of a directory in use or not empty

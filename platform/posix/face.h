@@ -12,3 +12,8 @@ extern bool ConsoleOnStandardOutput;
 // The program took its arguments as given (DosArgumentsAsGiven): the paths it
 // names are Linux's own bytes, not code page 437.
 extern bool TakesArgumentsAsGiven;
+// The name as given, whole (DosArgumentsAsGiven gives the program a text's
+// worth of it at a time): what Linux is handed when the program took it.
+const char* NameAsGiven();
+// The program as it was run (argv[0]), for the messages of the system's ways.
+const char* ProgramPath();

@@ -63,7 +63,10 @@ void TakeResult(DosRegisters& regs, Written written) {
     for (;;) {
         if (written < 0) {
             if (errno == EPIPE && LinuxFace) DieBySignal(SIGPIPE);
-            if (errno != EINTR) return Written{count - left, DosWriteError(static_cast<uint16_t>(handle), errno)};
+            if (errno != EINTR) {
+                NoteRefusal(errno);  // the system's words for a run-time error's report
+                return Written{count - left, DosWriteError(static_cast<uint16_t>(handle), errno)};
+            }
         } else {
             if (written == 0) break;
             data += written;
@@ -128,14 +131,15 @@ size_t Visible(uint8_t c, char* into) {
     return 4;
 }
 
-// System text at data[i]: UTF-8 and line ends as they are, anything else that
-// is not plain text (control characters, C1 controls, bytes that are not
-// UTF-8) as \xHH, so that nothing steers the terminal it reaches. A sequence
-// the data ends inside is held back.
+// System text at data[i]: UTF-8 as it is, anything else that is not plain
+// text (control characters, a line end among them: the end of the line that
+// shows it is the program's own; C1 controls, bytes that are not UTF-8) as
+// \xHH, so that nothing steers the terminal it reaches. A sequence the data
+// ends inside is held back.
 size_t SystemTextOf(const char* data, size_t& i, size_t count, char* into, HeldSequence& heldTail) {
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(data);
     uint8_t c = bytes[i];
-    if (c == '\n' || (c >= 0x20 && c < 0x7F)) return ++i, into[0] = static_cast<char>(c), 1;
+    if (c >= 0x20 && c < 0x7F) return ++i, into[0] = static_cast<char>(c), 1;
     if (c < 0x80) return ++i, Visible(c, into);
     uint32_t codePoint = 0;
     int length = Utf8SequenceAt(bytes, i, count, codePoint);

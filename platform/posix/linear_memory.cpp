@@ -19,8 +19,10 @@
 //   5  it cannot be used: no permission, a folder, a FIFO, socket or
 //      terminal (anything that is neither a file nor a seekable device)
 //   27 sector not found: the file does not cover every address of the
-//      range (the message names the addresses it covers)
-//   30 read fault: a read of the range failed
+//      range (the message names the addresses it covers), or a source of no
+//      known size holds nothing at the range's first address
+//   30 read fault: a read of the range failed or came short (the file was
+//      cut while it was read)
 // Results found before the failure reach standard output first.
 #include "linear_read.h"
 
@@ -40,13 +42,14 @@
 namespace {
 
 constexpr uint32_t LinearBlockSize = 64 * 1024;
-constexpr uint8_t MissingByte = 0xFF;  // what a bus with nothing on it reads
 constexpr const char* DeviceMemory = "/dev/mem";
 
 const char* SourceName = nullptr;
 char SourceNameBuffer[4096];
 int Source = -1;
 uint32_t SourceBase = 0;  // the linear address of the source's first byte
+bool SourceSized = false;  // its size said how far it reaches
+uint32_t ScanStart = 0;    // the first address of the scan
 uint8_t LinearBlock[LinearBlockSize];
 // Where linear address 0 would lie if the whole address space were laid out
 // like the run at hand: the address of LinearBlock less the linear address of
@@ -66,12 +69,14 @@ void WriteConsole(const char* text) {
 
 // The source cannot be used: what standard output holds goes out, then the
 // console says which source and why, and the run ends with `code`.
+// Without ZEMBRIX_MEMORY the Linux face says how to name a dump instead.
 [[noreturn]] void SourceFailed(uint16_t code, const char* reason) {
     Flush(Output);
     WriteConsole("Cannot read memory from ");
     WriteConsole(SourceName);
     WriteConsole(": ");
     WriteConsole(reason);
+    if (LinuxFace && SourceName == DeviceMemory) WriteConsole("; set ZEMBRIX_MEMORY to read a memory dump instead");
     WriteConsole(LinuxFace ? "\n" : "\r\n");
     DosExit(static_cast<uint8_t>(code));
 }
@@ -126,12 +131,21 @@ void NameSource() {
     struct stat status;
     if (SourceName == DeviceMemory || stat(SourceName, &status) == 0) return;
     const char* at = strrchr(SourceName, '@');
-    uint32_t address;
-    if (at == nullptr || at == SourceName || !ParseAddress(at + 1, address)) return;
+    if (at == nullptr || at == SourceName) return;
     size_t length = static_cast<size_t>(at - SourceName);
     if (length >= sizeof SourceNameBuffer) return;
     memcpy(SourceNameBuffer, SourceName, length);
     SourceNameBuffer[length] = '\0';
+    uint32_t address;
+    if (!ParseAddress(at + 1, address)) {
+        // FILE exists, so ADDRESS was meant as its place and is no address:
+        // in the Linux face that is what the user is told, not that the whole
+        // value names no file.
+        if (LinuxFace && stat(SourceNameBuffer, &status) == 0)
+            SourceFailed(DosFileNotFound, "the address after @ is not valid (one to five hexadecimal digits, "
+                                          "00000 to FFFFF, after an optional $ or 0x)");
+        return;
+    }
     SourceName = SourceNameBuffer;
     SourceBase = address;
 }
@@ -150,26 +164,28 @@ char* AppendAddress(char* out, uint64_t address) {
     return out;
 }
 
+// A file's size says how far it reaches; a device's end cannot be known
+// beforehand, nor that of a file that says it is empty (/proc/PID/mem, the
+// files of sysfs): those are read until the system says no.
+bool HasKnownSize(const struct stat& status) { return S_ISREG(status.st_mode) && status.st_size > 0; }
+
 // The range from `first` to `last` must lie in what the source covers: a
-// file's bytes from SourceBase on; a device has no end that can be known.
+// file's bytes from SourceBase on.
+
 void CheckCovered(const struct stat& status, uint32_t first, uint32_t last) {
-    bool sized = S_ISREG(status.st_mode);
+    bool sized = HasKnownSize(status);
     uint64_t size = static_cast<uint64_t>(status.st_size);
-    if (first >= SourceBase && (!sized || (size > 0 && last - SourceBase <= size - 1))) return;
+    if (first >= SourceBase && (!sized || last - SourceBase <= size - 1)) return;
     char reason[96];
-    if (sized && size == 0) {
-        strcpy(reason, "it is empty and covers no address");
+    const char* opening = sized ? "it covers the addresses " : "it covers the addresses from ";
+    char* out = reason + strlen(strcpy(reason, opening));
+    out = AppendAddress(out, SourceBase);
+    if (sized) {
+        out = strcpy(out, " to ") + 4;
+        out = AppendAddress(out, SourceBase + size - 1);
+        strcpy(out, " only");
     } else {
-        const char* opening = sized ? "it covers the addresses " : "it covers the addresses from ";
-        char* out = reason + strlen(strcpy(reason, opening));
-        out = AppendAddress(out, SourceBase);
-        if (sized) {
-            out = strcpy(out, " to ") + 4;
-            out = AppendAddress(out, SourceBase + size - 1);
-            strcpy(out, " only");
-        } else {
-            strcpy(out, " on only");
-        }
+        strcpy(out, " on only");
     }
     SourceFailed(DosSectorNotFound, reason);
 }
@@ -196,11 +212,36 @@ void OpenSource(uint32_t first, uint32_t last) {
     CheckCovered(status, first, last);
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     Source = fd;
+    SourceSized = HasKnownSize(status);
+    ScanStart = first;
+}
+
+// The source came to its end at `address`, inside the range. A source whose
+// end could not be known beforehand (a device, or a file such as
+// /proc/PID/mem that says it holds nothing) and has nothing at the scan's
+// first address does not cover the range; anything else is a read fault: the
+// file was cut while it was read, or the device failed.
+[[noreturn]] void SourceEnded(uint32_t address) {
+    char reason[96];
+    if (!SourceSized && address == ScanStart) {
+        struct stat status;
+        if (fstat(Source, &status) == 0 && S_ISREG(status.st_mode) && status.st_size == 0) {
+            SourceFailed(DosSectorNotFound, "it is empty and covers no address");
+        }
+        AppendAddress(reason + strlen(strcpy(reason, "it holds nothing at ")), address);
+        SourceFailed(DosSectorNotFound, reason);
+    }
+    AppendAddress(reason + strlen(strcpy(reason, "it came to an end at ")), address);
+    strcat(reason, " while it was read");
+    SourceFailed(DosReadFault, reason);
 }
 
 // Reads the block that starts at `address`, up to `last`, the scan's last
-// address; bytes past the end of a device read as FFh. Gives the block's last
-// address.
+// address, and gives the block's last address. A source that ends or fails
+// inside the block gives the bytes it had first: the block ends before them,
+// and the next one, at the first byte it could not read, is the failure, so
+// that the words before it are listed and a word it cuts is not. Nothing that
+// was not read is ever made up.
 uint32_t LoadBlock(uint32_t address, uint32_t last) {
     if (last < address) last = address;
     if (Source < 0) OpenSource(address, last);
@@ -209,13 +250,16 @@ uint32_t LoadBlock(uint32_t address, uint32_t last) {
     while (filled < wanted) {
         ssize_t got = pread(Source, LinearBlock + filled, wanted - filled, static_cast<off_t>(address - SourceBase) + filled);
         if (got < 0 && errno == EINTR) continue;
+        if (got > 0) {
+            filled += static_cast<uint32_t>(got);
+            continue;
+        }
+        if (filled > 0) break;
         if (got < 0) SourceFailed(DosReadFault, strerror(errno));
-        if (got == 0) break;
-        filled += static_cast<uint32_t>(got);
+        SourceEnded(address);
     }
-    memset(LinearBlock + filled, MissingByte, wanted - filled);
     LinearBlockOrigin = reinterpret_cast<uintptr_t>(LinearBlock) - address;
-    return address + wanted - 1;
+    return address + filled - 1;
 }
 
 }  // namespace

@@ -25,6 +25,10 @@ inline void SetCarry(DosRegisters& regs, uint16_t error) {
     regs.Flags |= CarryFlag;
 }
 
+// The errno a request was refused with, for DosRefusalReason (dos_calls.cpp);
+// 0: the refusal has no words of the system's.
+void NoteRefusal(int error);
+
 void GetDate(DosRegisters& regs);
 void SetDate(DosRegisters& regs);
 void GetTime(DosRegisters& regs);

@@ -12,12 +12,14 @@
 #include "code_page.h"
 #include "dos.h"
 #include "system_text.h"
+#include "system_ways.h"
 #include "exit_status.h"
 #include "face.h"
 #include "posix_services.h"
 #include "runtime.h"
 
 bool LinuxFace = true;
+uint8_t SystemWays = 0;
 bool ConsoleOnStandardOutput = false;
 bool TakesArgumentsAsGiven = false;
 volatile sig_atomic_t InterruptPending = 0;
@@ -37,10 +39,10 @@ uint8_t EnvironmentBlock[EnvironmentCapacity];
 constexpr uint16_t StandardOutputCapacity = 32 * 1024;
 char StandardOutputBuffer[StandardOutputCapacity];
 
-// The arguments as the program was given them, options taken out.
+// The arguments as the program was given them (none for --help and --version).
 int ArgumentCount = 0;
 char** Arguments = nullptr;
-const char* ProgramPath = "";
+const char* ProgramRunAs = "";
 
 // A command line the command tail cannot carry is refused when the program
 // reads its tail, which every program does before it writes anything; one that
@@ -56,10 +58,10 @@ size_t TailLength = 0;
 [[noreturn]] void RefuseTail() {
     if (*TailRefusal == '\0') {
         dprintf(STDERR_FILENO, "%s: the arguments take %zu characters; at most %d fit an MS-DOS command line\n",
-                ProgramPath, TailLength, CommandTailCapacity);
+                ProgramRunAs, TailLength, CommandTailCapacity);
         _exit(UsageFailure);
     }
-    RefuseCommandLine(ProgramPath, TailRefusal);
+    RefuseCommandLine(ProgramRunAs, TailRefusal);
 }
 
 // The command tail: a blank before each argument. The Linux face reads the
@@ -95,28 +97,38 @@ void BuildProgramPrefix(int argc, char** argv) {
     ProgramPrefix[CommandTailOffset + 1 + length] = '\r';
 }
 
+bool IsSwitch(const char* argument) { return argument[0] == '/'; }
+
 // --help (or -h) runs the program with no arguments, which shows its help, on
-// standard output; --version names the program and its version. A directory
-// or a day count cannot be named so by mistake: "./--help" reaches the one
-// called --help, and "--" before the arguments ends the options, so that
-// "-- -h" is the directory -h and "-- -5" five days back.
-void AnswerLinuxOptions(int& argc, char** argv) {
-    if (argc >= 2 && strcmp(argv[1], "--") == 0) {
-        for (int i = 1; i < argc; ++i) argv[i] = argv[i + 1];
-        --argc;
-        return;
+// standard output; --version has the program name itself, its version and its
+// banner (system_ways.h). A directory or a day count cannot be named so by
+// mistake: "./--help" reaches the one called --help, and "--" ends the
+// options, so that "-- -h" is the directory -h and "-- -5" five days back.
+// ZEMBRIX's and KALVORN's switches may come before it ("/b -- F0000 FFFFF").
+// The arguments the command tail is built from come back in `argc`; `argv`
+// stays as given, for the name as given (DosArgumentsAsGiven), which keeps a
+// "--" among the words of a name.
+void AnswerLinuxOptions(int& argc, char** argv, char** tailArguments) {
+    int count = 0;
+    bool ended = false;
+    for (int i = 0; i < argc; ++i) {
+        if (!ended && i > 0 && strcmp(argv[i], "--") == 0) {
+            bool switchesOnly = true;
+            for (int k = 1; k < i; ++k) switchesOnly = switchesOnly && IsSwitch(argv[k]);
+            ended = true;
+            if (switchesOnly) continue;
+        }
+        tailArguments[count++] = argv[i];
     }
-    if (argc != 2) return;
-    if (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0) {
+    tailArguments[count] = nullptr;
+    if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
         ConsoleOnStandardOutput = true;
-        argc = 1;
-    } else if (strcmp(argv[1], "--version") == 0) {
-        char name[16] = {};
-        for (size_t i = 0; i + 1 < sizeof name && ProgramName[i] != '\0'; ++i)
-            name[i] = static_cast<char>(ProgramName[i] | 0x20);
-        printf("%s %s\n", name, ProgramVersion);
-        exit(fflush(stdout) == 0 ? 0 : 29);
+        count = ArgumentCount = 1;
+    } else if (argc == 2 && strcmp(argv[1], "--version") == 0) {
+        SystemWays |= VersionAsked;
+        count = ArgumentCount = 1;
     }
+    argc = count;
 }
 
 // Entries that do not fit are left out whole; the block always ends in two zeros.
@@ -175,26 +187,61 @@ uint8_t ProgramPrefixByte(uint16_t offset) {
     return ProgramPrefix[offset & 0xFF];
 }
 
+uint8_t DosSystemWays() { return SystemWays; }
+
+const char* ProgramPath() { return ProgramRunAs; }
+
+namespace {
+
+// The name as given, whole, and its length; null until asked for.
+char* GivenName = nullptr;
+size_t GivenNameLength = 0;
+int GivenNameArguments = 0;
+
+// The name FENDRAK and MOSSIRK are given: the arguments, joined by one blank,
+// after a leading "--", or after a leading -v (a job done is then reported)
+// and a "--" behind it. Its length is what Linux makes of it: a name longer
+// than a path takes is Linux's to refuse, as rmdir's would be.
+void TakeNameAsGiven() {
+    int first = 1;
+    if (first < ArgumentCount && strcmp(Arguments[first], "--") == 0) {
+        ++first;
+    } else if (first < ArgumentCount &&
+               (strcmp(Arguments[first], "-v") == 0 || strcmp(Arguments[first], "--verbose") == 0)) {
+        SystemWays |= ReportAsked;
+        ++first;
+        if (first < ArgumentCount && strcmp(Arguments[first], "--") == 0) ++first;
+    }
+    size_t length = 0;
+    for (int i = first; i < ArgumentCount; ++i) length += (i > first ? 1 : 0) + strlen(Arguments[i]);
+    GivenName = static_cast<char*>(malloc(length + 1));
+    if (GivenName == nullptr) RefuseCommandLine(ProgramRunAs, "no memory for the name");
+    char* into = GivenName;
+    for (int i = first; i < ArgumentCount; ++i) {
+        if (i > first) *into++ = ' ';
+        size_t size = strlen(Arguments[i]);
+        memcpy(into, Arguments[i], size);
+        into += size;
+    }
+    *into = '\0';
+    GivenNameLength = length;
+    GivenNameArguments = ArgumentCount - first;
+}
+
+}  // namespace
+
 // In the Linux face a name is the bytes the shell gave, whatever they are:
-// the program hands them to Linux and shows them unchanged. It could not act
-// on a cut name, so a name longer than a path request carries is refused.
-int DosArgumentsAsGiven(Str255& text) {
+// the program hands them to Linux and shows them unchanged.
+int DosArgumentsAsGiven(Str255& text, uint32_t from) {
     text.length = 0;
     if (!LinuxFace) return -1;
-    size_t length = 0;
-    for (int i = 1; i < ArgumentCount; ++i) length += (i > 1 ? 1 : 0) + strlen(Arguments[i]);
-    if (length > MaxPathLength) {
-        dprintf(STDERR_FILENO, "%s: the name takes %zu bytes; at most %d fit an MS-DOS path\n", ProgramPath, length,
-                MaxPathLength);
-        _exit(UsageFailure);
-    }
-    for (int i = 1; i < ArgumentCount; ++i) {
-        if (i > 1) Append(text, ' ');
-        for (const char* c = Arguments[i]; *c != '\0'; ++c) Append(text, *c);
-    }
+    if (GivenName == nullptr) TakeNameAsGiven();
+    for (size_t i = from; i < GivenNameLength && text.length < 255; ++i) Append(text, GivenName[i]);
     TakesArgumentsAsGiven = true;
-    return ArgumentCount - 1;
+    return GivenNameArguments;
 }
+
+const char* NameAsGiven() { return GivenName != nullptr ? GivenName : ""; }
 
 uint8_t EnvironmentByte(uint16_t offset) {
     return offset < EnvironmentCapacity ? EnvironmentBlock[offset] : 0;
@@ -203,11 +250,17 @@ uint8_t EnvironmentByte(uint16_t offset) {
 int main(int argc, char** argv) {
     const char* mode = getenv("SUITE_MODE");
     LinuxFace = mode == nullptr || strcasecmp(mode, "dos") != 0;
-    ProgramPath = argv[0];
-    if (LinuxFace) AnswerLinuxOptions(argc, argv);
+    ProgramRunAs = argv[0];
     ArgumentCount = argc;
     Arguments = argv;
-    BuildProgramPrefix(argc, argv);
+    char** tailArguments = argv;
+    if (LinuxFace) {
+        SystemWays = SystemWaysOn;
+        tailArguments = static_cast<char**>(malloc(sizeof(char*) * static_cast<size_t>(argc + 1)));
+        if (tailArguments == nullptr) RefuseCommandLine(argv[0], "no memory for the command line");
+        AnswerLinuxOptions(argc, argv, tailArguments);
+    }
+    BuildProgramPrefix(argc, tailArguments);
     BuildEnvironmentBlock();
     signal(SIGINT, OnInterrupt);
     SetBrokenPipeRule();

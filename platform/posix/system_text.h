@@ -8,6 +8,8 @@
 // unit tests' fake machine.
 constexpr bool SystemTextExists = true;
 
-int DosArgumentsAsGiven(Str255& text);
+int DosArgumentsAsGiven(Str255& text, uint32_t from = 0);
 Str255 DosRefusalReason();
 void DosSystemText(uint16_t handle, bool on);
+uint8_t DosSystemWays();
+void DosReportWriteError(uint16_t errorNumber);

@@ -22,8 +22,9 @@ import kalvorn_texts  # noqa: E402
 import zembrix_texts  # noqa: E402
 from clock_privilege import without_sys_time  # noqa: E402
 from clock_shim import clock_env  # noqa: E402
+from linux_face_texts import linux_text  # noqa: E402
 from suite_programs import PROGRAMS as LISTED  # noqa: E402
-from suite_texts import HOST_DIR, ROOT, lines, outside_code_page_437  # noqa: E402
+from suite_texts import CONTACT, HOST_DIR, ROOT, lines, outside_code_page_437  # noqa: E402
 
 PROGRAMS = tuple(program.name for program in LISTED)
 ENTRIES = {program.name: program.texts_entry() for program in LISTED}
@@ -37,16 +38,6 @@ IMAGE[0x100:0x10C] = b"K\x84se \x8Fngstr\x94m"
 for i in range(0x1000, 0x1F000, 16):
     IMAGE[i:i + 12] = b"word%08X" % i
 IMAGE = bytes(IMAGE)
-
-
-def linux_text(dos_bytes: bytes) -> bytes:
-    """What the Linux face makes of the DOS programs' bytes: the same text in
-    UTF-8 with LF line ends, its help saying what holds on Linux (ZEMBRIX's
-    messages, FENDRAK's and MOSSIRK's name as given)."""
-    dos_bytes = dos_bytes.replace(zembrix_texts.HELP, zembrix_texts.UNIX_HELP)
-    dos_bytes = dos_bytes.replace(dircmds_texts.FENDRAK_HELP, dircmds_texts.FENDRAK_HELP_AS_GIVEN)
-    dos_bytes = dos_bytes.replace(dircmds_texts.MOSSIRK_HELP, dircmds_texts.MOSSIRK_HELP_AS_GIVEN)
-    return dos_bytes.decode("cp437").replace("\r\n", "\n").encode("utf-8")
 
 
 class LinuxFace(unittest.TestCase):
@@ -107,13 +98,14 @@ class LinuxFace(unittest.TestCase):
         cases = [  # program, arguments, environment, status, (standard output, standard error)
             ("kalvorn", ("x1",), {}, 1, self.cut(kalvorn_texts.malformed("x1", 1))),
             ("kalvorn", ("40000",), {}, 1, self.cut(kalvorn_texts.OUT_OF_RANGE)),
-            ("kalvorn", ("+1",), {}, 13, self.cut(kalvorn_texts.moved(TODAY, None), lines(kalvorn_texts.REFUSED))),
+            ("kalvorn", ("+1",), {}, 13,
+             self.cut(kalvorn_texts.moved(TODAY, None) + lines(os.strerror(errno.EPERM)),
+                      lines(kalvorn_texts.REFUSED, os.strerror(errno.EPERM)))),
             ("fendrak", ("nowhere",), {}, 3, dircmds_texts.refused_as_given("fendrak", b"nowhere", missing)),
             ("fendrak", ("kept",), {}, 5, dircmds_texts.refused_as_given("fendrak", b"kept", not_empty)),
             ("mossirk", ("nowhere",), {}, 3, dircmds_texts.refused_as_given("mossirk", b"nowhere", missing)),
             ("mossirk", ("d:",), {}, 15, dircmds_texts.refused_as_given("mossirk", b"d:", dircmds_texts.ONE_DRIVE)),
-            ("fendrak", ("kept",), {"OS": "Windows_NT"}, 120,
-             self.cut(dircmds_texts.FENDRAK_NT_STOP, dircmds_texts.FENDRAK_NT_NOTE)),
+            ("fendrak", ("kept",), {"OS": "Windows_NT"}, 120, (b"", linux_text(dircmds_texts.FENDRAK_NT_NOTE))),
             ("zembrix", ("/x", "0", "1"), {}, 1,
              (b"", linux_text(switch_error[0] + zembrix_texts.BELL + switch_error[1] + switch_error[2]))),
             ("zembrix", ("0", "G"), {}, 1, (b"", linux_text(zembrix_texts.not_hexadecimal("G") + zembrix_texts.BELL))),
@@ -154,15 +146,19 @@ class LinuxFace(unittest.TestCase):
                 # The help the DOS programs show fits an MS-DOS PC's screen of 25
                 # rows with the prompt under it.
                 self.assertLessEqual((entry.help_out + entry.help_console).count(b"\r\n"), 24)
+                # The help begins with its usage line.
+                self.assertIn(linux_text(entry.usage), b"\n".join(asked.stdout.split(b"\n")[:2]))
                 version = self.run_program(program, "--version")
-                self.assertEqual(version.returncode, 0)
-                self.assertEqual(version.stdout.decode(), f"{program} {entry.version}\n")
+                self.assertEqual((version.returncode, version.stderr), (0, b""))
+                # The name and version as the system's tools give theirs, then the banner.
+                self.assertEqual(version.stdout, f"{program} {entry.version}\n".encode()
+                                 + linux_text(entry.banner + CONTACT + b"\r\n"))
 
     def test_a_directory_named_like_an_option_is_reached_with_its_path(self):
         folder = self.folder("--help", "--version", "Käse")
         for name in ("./--help", "./--version", "Käse"):
             with self.subTest(name=name):
-                result = self.run_program("fendrak", name, cwd=folder)
+                result = self.run_program("fendrak", "-v", name, cwd=folder)
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertEqual(result.stdout, dircmds_texts.removed_as_given(name.encode()))
                 self.assertFalse((folder / name).exists())
@@ -177,10 +173,9 @@ class LinuxFace(unittest.TestCase):
                     self.run_program("zembrix", *switches, "0", "1FFFF", stdout=together, stderr=subprocess.STDOUT)
                     together.seek(0)
                     joined = together.read()
-                banner_end = apart.stderr.index(b"\n\n", 2) + 2
-                notice = apart.stderr[banner_end:]
+                notice = apart.stderr
                 self.assertTrue(notice.startswith(linux_text(zembrix_texts.NOTICE)))
-                self.assertEqual(joined, apart.stderr[:banner_end] + apart.stdout + notice)
+                self.assertEqual(joined, apart.stdout + notice)
 
     def test_the_shell_function_moves_the_shell(self):
         shells = [shell for shell in ("bash", "dash", "zsh") if shutil.which(shell)]

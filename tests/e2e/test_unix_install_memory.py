@@ -16,6 +16,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 import bounded  # noqa: E402
 from clock_shim import clock_env  # noqa: E402
+from linux_face_texts import linux_text  # noqa: E402
 import dircmds_texts  # noqa: E402
 import zembrix_texts  # noqa: E402
 from suite_texts import HOST_DIR, ROOT  # noqa: E402
@@ -35,8 +36,6 @@ ROM[0xFFF9:0x10000] = b"\0Last-1"
 ROM = bytes(ROM)
 
 
-def linux_text(dos_bytes: bytes) -> bytes:
-    return dos_bytes.decode("cp437").replace("\r\n", "\n").encode("utf-8")
 
 
 class ShellFunction(unittest.TestCase):
@@ -153,12 +152,14 @@ class RegionDump(unittest.TestCase):
     def test_a_missing_file_or_folder_is_named_without_its_address(self):
         cases = [("missing.bin@F0000", "missing.bin", 2), ("nowhere/rom.bin@F0000", "nowhere/rom.bin", 3),
                  ("nowhere/rom.bin", "nowhere/rom.bin", 3), ("rom.bin@G0000", "rom.bin@G0000", 2),
-                 ("rom.bin@100000", "rom.bin@100000", 2)]
+                 ("rom.bin@100000", "rom.bin@100000", 2), ("nowhere.bin@G0000", "nowhere.bin@G0000", 2)]
         for memory, name, status in cases:
             for mode in ("dos", None):
                 with self.subTest(memory=memory, mode=mode):
                     done = self.run_zembrix(memory, "/b", "F0000", "FFFFF", mode=mode)
-                    console = cannot_read(name, NOT_FOUND)
+                    # The Linux face says that an address after a file's name is no address.
+                    reason = zembrix_texts.NOT_AN_ADDRESS if mode is None and name.startswith("rom.bin@") else NOT_FOUND
+                    console = cannot_read(name, reason)
                     self.assertEqual((done.returncode, done.stdout), (status, b""))
                     self.assertEqual(done.stderr, console if mode else linux_text(console))
 
@@ -180,10 +181,11 @@ class HelpOfEachFace(unittest.TestCase):
     def test_the_linux_help_says_what_holds_on_linux_and_the_dos_help_keeps_its_bytes(self):
         z, d = zembrix_texts, dircmds_texts
         cases = [  # program, its help in the DOS face and in the Linux face, the lines that differ in each
-            ("zembrix", z.HEADER + z.HELP, z.HEADER + z.UNIX_HELP, z.MESSAGES_TO_SCREEN, z.MESSAGES_TO_STANDARD_ERROR),
-            ("fendrak", d.FENDRAK_HELP, d.FENDRAK_HELP_AS_GIVEN, d.NAME_RULE, d.NAME_RULE_AS_GIVEN),
-            ("mossirk", d.MOSSIRK_HELP, d.MOSSIRK_HELP_AS_GIVEN, d.NAME_RULE, d.NAME_RULE_AS_GIVEN),
-            ("mossirk", d.MOSSIRK_HELP, d.MOSSIRK_HELP_AS_GIVEN, d.CAPITALS_NOTE, d.CAPITALS_NOTE_AS_GIVEN),
+            ("zembrix", z.HEADER + z.HELP, z.LINUX_HELP, z.MESSAGES_TO_SCREEN, z.MESSAGES_TO_STANDARD_ERROR),
+            ("zembrix", z.HEADER + z.HELP, z.LINUX_HELP, z.ADDRESSES, z.LINUX_ADDRESSES),
+            ("fendrak", d.FENDRAK_HELP, d.FENDRAK_LINUX_HELP, d.NAME_RULE, d.NAME_RULE_AS_GIVEN),
+            ("mossirk", d.MOSSIRK_HELP, d.MOSSIRK_LINUX_HELP, d.NAME_RULE, d.NAME_RULE_AS_GIVEN),
+            ("mossirk", d.MOSSIRK_HELP, d.MOSSIRK_LINUX_HELP, d.CAPITALS_NOTE, d.CAPITALS_NOTE_AS_GIVEN),
         ]
         for program, dos_help, linux_help, dos, linux in cases:
             with self.subTest(program=program, linux=linux):

@@ -1,8 +1,9 @@
 """The Linux face (the default) as a Unix user types to it: FENDRAK and MOSSIRK
 take the name as the shell gave it (quotes, blanks and any bytes a file system
-holds) and show it so, a refused request says why in the system's words, -h
-is --help, -- ends the options, and ZEMBRIX takes 0x before an address. The
-DOS face (SUITE_MODE=dos) keeps its own rules for all of these."""
+holds, at any length Linux takes) and show it so when -v asks, a refused
+request says why in the system's words, -h is --help, -- ends the options, and
+ZEMBRIX takes 0x before an address. The DOS face (SUITE_MODE=dos) keeps its
+own rules for all of these."""
 
 import errno
 import os
@@ -19,7 +20,8 @@ from clock_privilege import without_sys_time  # noqa: E402
 from clock_shim import clock_env  # noqa: E402
 from dircmds_texts import (ONE_DRIVE, changed_as_given, not_removed, refused_as_given,  # noqa: E402
                            removed_as_given)
-from suite_texts import HOST_DIR, name_too_long  # noqa: E402
+from linux_face_texts import linux_text  # noqa: E402
+from suite_texts import HOST_DIR  # noqa: E402
 
 TIMEOUT = 20
 NOT_EMPTY, MISSING, DENIED = (os.strerror(e) for e in (errno.ENOTEMPTY, errno.ENOENT, errno.EACCES))
@@ -27,11 +29,6 @@ NOT_EMPTY, MISSING, DENIED = (os.strerror(e) for e in (errno.ENOTEMPTY, errno.EN
 DROP_DAC = ["setpriv", "--inh-caps=-dac_override,-dac_read_search",
             "--bounding-set=-dac_override,-dac_read_search"]
 IMAGE = b"\0" * 0x100 + b"first word\0" + b"\0" * 0x100
-
-
-def linux_text(dos_bytes: bytes) -> bytes:
-    """What the Linux face makes of the DOS programs' bytes."""
-    return dos_bytes.decode("cp437").replace("\r\n", "\n").encode("utf-8")
 
 
 class UnixNames(unittest.TestCase):
@@ -64,6 +61,7 @@ class UnixNames(unittest.TestCase):
             ([b"b\xffc"], [b"b\xffc"], b"b\xffc", b"b\\xFFc"),
             ([b"e\x1b[31mx"], [b"e\x1b[31mx"], b"e\x1b[31mx", b"e\\x1B[31mx"),
             ([b"tab\there\rcr"], [b"tab\there\rcr"], b"tab\there\rcr", b"tab\\x09here\\x0Dcr"),
+            ([b"two\nlines\n"], [b"two\nlines\n"], b"two\nlines\n", b"two\\x0Alines\\x0A"),
             ([b"c1\xc2\x9bx\x7f"], [b"c1\xc2\x9bx\x7f"], b"c1\xc2\x9bx\x7f", b"c1\\xC2\\x9Bx\\x7F"),
             ([b"cut\xe2\x82"], [b"cut\xe2\x82"], b"cut\xe2\x82", b"cut\\xE2\\x82"),
             (["--", "-dir"], [b"-dir"], b"-dir", b"-dir"),
@@ -75,16 +73,20 @@ class UnixNames(unittest.TestCase):
             with self.subTest(args=args):
                 for folder in folders:
                     os.mkdir(os.path.join(os.fsencode(self.scratch), folder))
-                done = self.run_program("fendrak", *args)
+                done = self.run_program("fendrak", "-v", *args)
                 self.assertEqual((done.stdout, done.stderr, done.returncode), (removed_as_given(shown), b"", 0))
                 self.assertEqual(self.entries(), sorted(f for f in folders if f != meant))
                 for folder in folders:
                     if folder != meant:
                         os.rmdir(os.path.join(os.fsencode(self.scratch), folder))
                 os.mkdir(os.path.join(os.fsencode(self.scratch), meant))
-                done = self.run_program("mossirk", *args)
+                done = self.run_program("mossirk", "--verbose", *args)
                 self.assertEqual((done.stdout, done.stderr, done.returncode), (changed_as_given(shown), b"", 0))
-                os.rmdir(os.path.join(os.fsencode(self.scratch), meant))
+                # Without -v a job done says nothing, as rmdir and cd.
+                for program in ("mossirk", "fendrak"):
+                    done = self.run_program(program, *args)
+                    self.assertEqual((done.stdout, done.stderr, done.returncode), (b"", b"", 0), program)
+                self.assertEqual(self.entries(), [])
 
     def test_a_refusal_says_why_with_the_status_it_had(self):
         (self.scratch / "full").mkdir()
@@ -114,18 +116,32 @@ class UnixNames(unittest.TestCase):
         self.assertEqual(self.entries(), [b"closed", b"full", b"locked"])
         self.assertTrue((self.scratch / "locked" / "inner").is_dir())
 
-    def test_a_name_longer_than_a_path_request_is_refused_not_cut(self):
-        (self.scratch / ("d" * 127)).mkdir()
-        for args in (["d" * 128], ["d" * 64, "d" * 63], ["é" * 64]):
-            for program in ("fendrak", "mossirk"):
-                with self.subTest(program=program, args=args):
-                    done = self.run_program(program, *args)
-                    length = len(" ".join(args).encode())
-                    self.assertEqual((done.stdout, done.stderr, done.returncode),
-                                     (b"", name_too_long(HOST_DIR / program, length), 1))
-        self.assertEqual(self.entries(), [b"d" * 127])
-        done = self.run_program("fendrak", "d" * 127)
-        self.assertEqual((done.stdout, done.returncode), (removed_as_given(b"d" * 127), 0))
+    def test_a_name_is_as_long_as_linux_takes_it(self):
+        # Far past the 127 bytes of an MS-DOS path: each folder as long as
+        # Linux names one, and a path of several; past PATH_MAX Linux refuses.
+        longest = "d" * os.pathconf(self.scratch, "PC_NAME_MAX")
+        deep = "/".join(["e" * 200] * 3)
+        os.makedirs(self.scratch / deep)
+        (self.scratch / longest).mkdir()
+        (self.scratch / ("é" * 64)).mkdir()
+        too_long = "/".join(["f" * 200] * 21)  # 4220 bytes, more than PATH_MAX holds
+        cases = [  # program, arguments, status, standard error
+            ("mossirk", [longest], 0, b""),
+            ("fendrak", [longest], 0, b""),
+            ("mossirk", [deep], 0, b""),
+            ("fendrak", [deep], 0, b""),
+            ("fendrak", ["é" * 64], 0, b""),
+            ("fendrak", [longest + "x"], 3, refused_as_given("fendrak", (longest + "x").encode(),
+                                                            os.strerror(errno.ENAMETOOLONG))[1]),
+            ("mossirk", [too_long], 3, refused_as_given("mossirk", too_long.encode(),
+                                                        os.strerror(errno.ENAMETOOLONG))[1]),
+        ]
+        for program, args, status, stderr in cases:
+            with self.subTest(program=program, name=args[0][:20], length=len(args[0].encode())):
+                done = self.run_program(program, *args)
+                self.assertEqual((done.stdout, done.stderr, done.returncode), (b"", stderr, status))
+        self.assertEqual(self.entries(), [b"e" * 200])
+        self.assertEqual(os.listdir(self.scratch / ("e" * 200)), ["e" * 200])
 
     def test_h_is_help_and_a_double_dash_ends_the_options(self):
         for program in ("fendrak", "mossirk", "kalvorn", "zembrix"):
@@ -144,7 +160,9 @@ class UnixNames(unittest.TestCase):
             with self.subTest(program=program, args=args):
                 dos = self.run_program(program, *args, mode="dos")
                 done = self.run_program(program, "--", *args)
-                self.assertEqual(done.stdout + done.stderr, linux_text(dos.stderr + dos.stdout))
+                # (The Linux face says why the system refused the date.)
+                refusal = os.strerror(errno.EPERM).encode() + b"\n" if args == ["-5"] else b""
+                self.assertEqual(done.stdout + done.stderr, linux_text(dos.stderr + dos.stdout) + refusal)
                 self.assertNotEqual(done.returncode, 0)
 
     def test_the_dos_face_keeps_its_own_rules(self):

@@ -3,6 +3,7 @@ away ends the program quietly, Ctrl-C ends it by SIGINT once standard output
 is written out, and a diagnostic on standard error comes after what standard
 output held. The DOS face (SUITE_MODE=dos) keeps what the DOS programs do."""
 
+import errno
 import os
 import re
 import shutil
@@ -27,7 +28,7 @@ IMAGE = b"".join(b"word%08X\0\0\0\0" % i for i in range(0, 1 << 20, 16))
 
 
 def scan_write_failed(number, line_end):
-    """The run-time error report alone of a failed write of ZEMBRIX's results."""
+    """The DOS face's run-time error report alone of a failed write of ZEMBRIX's results."""
     report = runtime_error.pattern(b"%03d" % number, re.escape(b"wordscan/scan.cpp"), rb"\d+")
     return rb"\A" + report + re.escape(line_end) + rb"\Z"
 
@@ -84,7 +85,7 @@ class UnixStreams(unittest.TestCase):
             done = bounded.run([ZEMBRIX, "/b", "0", "FFFFF"], timeout=TIMEOUT, env=self.env["linux"],
                                stdout=full, stderr=subprocess.PIPE)
         self.assertEqual(done.returncode, 101)
-        self.assertRegex(done.stderr, scan_write_failed(101, b"\n"))
+        self.assertEqual(done.stderr, ZEMBRIX.encode() + b": write error: No space left on device\n")
 
     def interrupted(self, argv, face):
         """Runs argv with standard output a pipe nobody reads, until it is
@@ -138,7 +139,7 @@ class UnixStreams(unittest.TestCase):
                           if line.startswith("write(")]
                 if face == "linux":
                     self.assertEqual(done.returncode, 13)
-                    self.assertEqual(done.stderr, REFUSED + b"\n")
+                    self.assertEqual(done.stderr, REFUSED + b"\n" + os.strerror(errno.EPERM).encode() + b"\n")
                     self.assertEqual(writes[-1], "2")
                     self.assertTrue(done.stdout.endswith(b"\n"))
                 else:

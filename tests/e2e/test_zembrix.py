@@ -329,9 +329,13 @@ class ReadsStayInsideTheRange(unittest.TestCase):
         self.addCleanup(self.memory.close)
         if not self.memory.mapped:
             self.skipTest("cannot map memory at 10000h here")
+        # Only a system that keeps another process's memory from it (Yama's
+        # ptrace scope, without root) is a reason to skip; any other failure
+        # to read the mapping is the program's.
         probe = run(["/b", "10000", "10000"], self.memory.source, frozen=False)
-        if probe.returncode != 0:
+        if probe.returncode == 5:
             self.skipTest(f"cannot read this process's memory here: {probe.stderr!r}")
+        self.assertEqual((probe.returncode, probe.stderr), (0, b""))
 
     def test_a_readable_range_next_to_a_hole(self):
         result = run(["/b", "1FFE0", "1FFFF"], self.memory.source, frozen=False)

@@ -194,9 +194,10 @@ void DosCallWithBuffer(DosRegisters& regs, const void* buffer) {
 
 uint16_t DosCriticalError() { return PendingCriticalError; }
 
-int DosArgumentsAsGiven(Str255& text) {
+int DosArgumentsAsGiven(Str255& text, uint32_t from) {
     text = Text("");
-    for (char c : Machine->givenArguments) Append(text, c);
+    const std::string& given = Machine->givenArguments;
+    for (size_t i = from; i < given.size() && text.length < 255; ++i) Append(text, given[i]);
     return Machine->argumentsAsGiven;
 }
 
@@ -204,6 +205,12 @@ Str255 DosRefusalReason() {
     Str255 reason = Text("");
     for (char c : Machine->refusalReason) Append(reason, c);
     return reason;
+}
+
+uint8_t DosSystemWays() { return Machine->systemWays; }
+
+void DosReportWriteError(uint16_t errorNumber) {
+    Machine->standardError += "write error " + std::to_string(errorNumber) + "\n";
 }
 
 void DosSystemText(uint16_t handle, bool on) {

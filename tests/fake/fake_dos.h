@@ -37,6 +37,7 @@ struct FakeMachine {
     int argumentsAsGiven = -1;             // how many arguments the system gives as they are; -1: none
     std::string givenArguments;            // ... and they, joined by one blank
     std::string refusalReason;             // the system's words for a refused path or drive request
+    uint8_t systemWays = 0;                // the system's own ways (system_ways.h): 0 those of MS-DOS
     int breakAtRequest = 0;                // Ctrl-C at the start of this request (1 the first), before
                                            // anything of it is done, as MS-DOS hands it over; 0: never
     bool breakEcho = false;                // ... MS-DOS 4.0 writing "^C" CR LF into a standard output

@@ -4,6 +4,7 @@
 
 #include "expected_texts.h"
 #include "fake_run.h"
+#include "system_ways.h"
 #include "fendrak.h"
 #include "mossirk.h"
 
@@ -211,9 +212,10 @@ TEST(DirectoryCommands, NameAsGivenIsHandedOnAndShownAsItIs) {
         FakeMachine done = RunFlow(p.run, machine);
         const std::string& requested = p.run == Fendrak ? done.removed.at(0) : done.changed.at(0);
         EXPECT_EQ(requested, "x\"y\"z my") << p.title;
-        std::string line = Texts()(p.doneLine, {"x\"y\"z my"}) + "\r\n";
+        // The line's end is the program's own: a line end in a name is shown as the system shows it.
+        std::string line = Texts()(p.doneLine, {"x\"y\"z my"});
         EXPECT_EQ(done.systemText, line) << p.title;
-        EXPECT_EQ(done.output.substr(done.output.size() - line.size() - 2), "\r\n" + line) << p.title;
+        EXPECT_EQ(done.output.substr(done.output.size() - line.size() - 4), "\r\n" + line + "\r\n") << p.title;
         EXPECT_EQ(done.exitCode, 0);
 
         machine.argumentsAsGiven = 0;
@@ -227,6 +229,27 @@ TEST(DirectoryCommands, NameAsGivenIsHandedOnAndShownAsItIs) {
     machine.refusalReason = strerror(ENOTEMPTY);  // the system's words, passed on as they are
     FakeMachine done = RunFlow(Fendrak, machine);
     EXPECT_EQ(done.standardError, Texts()("unable_to_remove", {"full"}) + "\r\n" + machine.refusalReason + "\r\n");
-    EXPECT_EQ(done.systemText, done.standardError);
+    EXPECT_EQ(done.systemText, Texts()("unable_to_remove", {"full"}) + machine.refusalReason);
     EXPECT_EQ(done.exitCode, 5);
+}
+
+// Where the system's tools do their job in silence, so do FENDRAK and MOSSIRK:
+// no banner, no report unless -v asked for it, and then the name whole, however
+// long, and no help lines before the usage line.
+TEST(DirectoryCommands, TheSystemsWaysAreSilenceAndTheNameWhole) {
+    const std::string name = std::string(300, 'n') + "!";
+    for (const Program& p : Both) {
+        FakeMachine machine;
+        machine.unixFailures = true;
+        machine.argumentsAsGiven = 1;
+        machine.givenArguments = name;
+        machine.systemWays = SystemWaysOn;
+        FakeMachine quiet = RunFlow(p.run, machine);
+        EXPECT_EQ(quiet.output + quiet.standardError, "") << p.title;
+        EXPECT_EQ(quiet.exitCode, 0) << p.title;
+        machine.systemWays = SystemWaysOn | ReportAsked;
+        EXPECT_EQ(RunFlow(p.run, machine).output, Texts()(p.doneLine, {name}) + "\r\n") << p.title;
+        machine.argumentsAsGiven = 0;
+        EXPECT_EQ(RunFlow(p.run, machine).output, p.Text("LINUX_HELP")) << p.title;
+    }
 }

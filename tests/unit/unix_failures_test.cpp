@@ -12,6 +12,7 @@
 #include "fendrak.h"
 #include "kalvorn.h"
 #include "mossirk.h"
+#include "system_ways.h"
 #include "zembrix.h"
 
 namespace {
@@ -73,6 +74,21 @@ TEST(UnixFailures, DiagnosticsOnStandardErrorAndAStatusOfTheirOwn) {
         EXPECT_EQ(unix.standardError, c.diagnostics);
         EXPECT_EQ(AsDosHelp(unix.console), dos.console);
         EXPECT_EQ(unix.exitCode, c.status);
+    }
+}
+
+// Where the system's ways hold, a failed write is reported as the system's
+// tools report one, in the platform's words, with the exit code it always had.
+TEST(UnixFailures, AFailedWriteInTheSystemsWaysIsTheSystemsReport) {
+    for (uint16_t error : {uint16_t{29}, uint16_t{101}}) {
+        FakeMachine machine;
+        machine.commandTail = " 0";
+        machine.unixFailures = true;
+        machine.systemWays = SystemWaysOn;
+        machine.writeError = error;
+        FakeMachine done = RunFlow(Kalvorn, machine);
+        EXPECT_EQ(done.standardError, "write error " + std::to_string(error) + "\n");
+        EXPECT_EQ(done.exitCode, error);
     }
 }
 
