@@ -51,28 +51,45 @@ def bytes_inside_words(memory):
     return inside
 
 
-def measure(dos_dir, image):
-    """(the table's lines, failures)."""
+def figures(dos_dir, image, end=0xFFFFF):
+    """(the figures of the runs over image from 0 to end, failures); also
+    held to their budgets by tests/emulated/test_speed_budgets.py, on a
+    small image."""
     com, elf = dos_dir / "ZEMBRIX.COM", dos_dir / "ZEMBRIX.COM.elf"
-    with concurrent.futures.ProcessPoolExecutor(len(RUNS)) as pool:
-        futures = {name: pool.submit(_measure, com, elf, image, tail) for name, tail in RUNS.items()}
+    runs_of = {name: tail.replace("FFFFF", f"{end:X}") for name, tail in RUNS.items()}
+    with concurrent.futures.ProcessPoolExecutor(len(runs_of)) as pool:
+        futures = {name: pool.submit(_measure, com, elf, image, tail) for name, tail in runs_of.items()}
         results = {name: future.result() for name, future in futures.items()}
-    failures = [f"PC/XT model, ZEMBRIX {RUNS[name]}: the results differ from the reference scan"
+    failures = [f"PC/XT model, ZEMBRIX {runs_of[name]}: the results differ from the reference scan"
                 for name, (_, same) in results.items() if not same]
     runs = {name: run for name, (run, _) in results.items()}
     start_up = runs["start-up"]
-    inside = bytes_inside_words(image)
-    outside = len(image) - inside
+    inside = bytes_inside_words(image[:end + 1])
+    outside = end + 1 - inside
     scan = runs["no offsets"]
     lines = scan.stdout.count(b"\n")
-    per_line = {}
-    writes = {}
-    for name in ("no offsets", "offsets"):
+    found = {"runs": runs, "lines": lines, "inside": inside, "outside": outside,
+             "clocks a byte outside words": scan.by_region["between"] / outside,
+             "clocks a byte inside words": scan.by_region["inside"] / inside}
+    for name, figure in (("no offsets", "clocks a line, /o"), ("offsets", "clocks a line with offsets")):
         run = runs[name]
         rest = run.clocks - start_up.clocks - run.by_region["between"] - run.by_region["inside"]
-        per_line[name] = rest / lines
-        writes[name] = (run.requests[0x40] - start_up.requests[0x40]) / lines
-    seconds = {name: runs[name].seconds for name in ("no offsets", "offsets")}
+        found[figure] = rest / lines
+        found[f"INT 21h writes, {figure}"] = (run.requests[0x40] - start_up.requests[0x40]) / lines
+    found["seconds, /o"] = scan.seconds
+    found["seconds with offsets"] = runs["offsets"].seconds
+    return found, failures
+
+
+def measure(dos_dir, image):
+    """(the table's lines, failures)."""
+    found, failures = figures(dos_dir, image)
+    runs, lines, inside, outside = found["runs"], found["lines"], found["inside"], found["outside"]
+    start_up, scan = runs["start-up"], runs["no offsets"]
+    per_line = {"no offsets": found["clocks a line, /o"], "offsets": found["clocks a line with offsets"]}
+    writes = {"no offsets": found["INT 21h writes, clocks a line, /o"],
+              "offsets": found["INT 21h writes, clocks a line with offsets"]}
+    seconds = {"no offsets": found["seconds, /o"], "offsets": found["seconds with offsets"]}
     met = seconds["no offsets"] <= GOAL_SECONDS
     if not met:
         failures.append(f"goal missed: the PC/XT's /o run {seconds['no offsets']:.2f} s > {GOAL_SECONDS}")
@@ -83,8 +100,8 @@ def measure(dos_dir, image):
         "",
         "| figure | clocks |",
         "|---|--:|",
-        f"| a byte outside words | {scan.by_region['between'] / outside:.1f} |",
-        f"| a byte inside words | {scan.by_region['inside'] / inside:.1f} |",
+        f"| a byte outside words | {found['clocks a byte outside words']:.1f} |",
+        f"| a byte inside words | {found['clocks a byte inside words']:.1f} |",
         f"| a result line, `/o` | {per_line['no offsets']:.0f} + {writes['no offsets']:.3f} INT 21h writes |",
         f"| a result line with offsets | {per_line['offsets']:.0f} + {writes['offsets']:.3f} INT 21h writes |",
         f"| start-up and end (`/b /o 0 0`) | {start_up.clocks} |",

@@ -7,12 +7,13 @@ ENTRY(_start)
    routine, at no cost a line. */
 _Z6HandOnR8TextFilePKci = _Z5FlushR8TextFilePKci;
 
-/* tests/emulated/test_stack_depth.py holds every case's deepest use (KALVORN's
-   help, just under 4 KiB) and a margin of 2 KiB for what no test sees (a
+/* The stack is the deepest use tests/emulated/test_stack_depth.py measures
+   (KALVORN's help, 3,988 bytes) and a margin of 2 KiB for what no test sees (a
    break's path from the deepest request, the hardware interrupts and resident
    programs that run on the program's stack, MS-DOS's own pushes at each
-   request) to this stack. */
-StackSize = 16384;
+   request), rounded up to a whole KiB; that test holds every case's depth and
+   the margin to it, so a deeper stack fails there first. */
+StackSize = 6144;
 StackMargin = 2048;
 
 SECTIONS

@@ -1,5 +1,5 @@
 """The dos build in memory blocks of chosen sizes, under DOSBox: in a block too
-small for code, data and the 16 KiB stack a program writes one line on the
+small for code, data and the stack a program writes one line on the
 screen, "<NAME> needs NN KiB of memory", ends with exit code 8 and has changed
 nothing; in a block large enough it runs as usual.
 

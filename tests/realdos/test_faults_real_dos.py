@@ -13,8 +13,10 @@ and a PC with little memory booted on DOSBox-X's 8086.
 - Ctrl-C typed during a scan, BREAK ON and OFF, its results to a file and to
   the screen: exit code 255, and a file holds whole result lines and nothing
   else (MS-DOS 4.0's own ^C echo into the file cut away).
-- A PC with too little memory: each program refuses by its stated need
-  (exit code 8, its one line) or runs, by the block it gets.
+- A PC with little memory: each program runs in the block the booted
+  kernel gives it; in a block one KiB short of its stated need (made by
+  HOLE.COM, tests/dosbox/hole.S) it refuses with exit code 8 and its one
+  line, and in a block of exactly that need it runs.
 
 After each fault the machine goes on: the cases that follow give what they
 gave before it. Without the kernels' floppies (../shared/real-dos/) the tests
@@ -91,24 +93,41 @@ def run_faults(machine):
 
 # A PC with little memory: FreeDOS at 172 KiB (it runs no batch in less)
 # gives a program 1,675 paragraphs, MS-DOS 4.0 in its smallest set-up at
-# 112 KiB 3,316.
+# 112 KiB 3,316: more than any program needs, so the refusals come from a
+# block HOLE.COM makes smaller.
 SMALL_PCS = {
     "freedos-8086": (172, None),
     "msdos4-8086": (112, ["FILES=8", "BUFFERS=3", r"SHELL=C:\HARNESS\COMMAND.COM C:\HARNESS /E:512 /P"]),
 }
 SMALL_PC_COMMANDS = {"ZEMBRIX": "ZEMBRIX /o F0000 F00FF", "KALVORN": "KALVORN 0", "FENDRAK": "FENDRAK EMPTY",
                      "MOSSIRK": "MOSSIRK SUB"}
+# FENDRAK's run removed the folder its run in a block of its need removes.
+AGAIN = {"FENDRAK": ["md EMPTY"]}
+
+
+def in_hole(program, kib, name):
+    """The program's command, run by HOLE.COM in a block of kib KiB."""
+    command, _, tail = SMALL_PC_COMMANDS[program].partition(" ")
+    return DosCase(name, rf"HOLE {kib * 64} C:\{name[:8]}.TXT C:\BIN\{command}.COM {tail}",
+                   capture_screen=True, before=AGAIN.get(program, []) if name.endswith("fits") else [],
+                   after=["cd"])
 
 
 def small_pc_cases():
-    return [DosCase("block", "MEMPROBE")] + [DosCase(program, command, capture_screen=True, after=["cd"])
-                                             for program, command in SMALL_PC_COMMANDS.items()]
+    cases = [DosCase("block", "MEMPROBE")]
+    for program, command in SMALL_PC_COMMANDS.items():
+        kib = memory_needed(program)[1]
+        cases += [in_hole(program, kib - 1, f"{program}_short"),
+                  DosCase(program, command, capture_screen=True, after=["cd"]),
+                  in_hole(program, kib, f"{program}_fits")]
+    return cases
 
 
 def run_small_pc(machine):
     kib, config = SMALL_PCS[machine]
     return run(machine, small_pc_cases(), DOS_DIR, memory_kb=kib, config_sys=config,
-               c_drive_files={"EMPTY": None, "SUB": None, **bin_files(HERE / "memprobe.S")})
+               c_drive_files={"EMPTY": None, "SUB": None,
+                              **bin_files(HERE / "memprobe.S", HERE.parent / "dosbox" / "hole.S")})
 
 
 RUNS = {}
@@ -168,25 +187,29 @@ class CtrlC(unittest.TestCase):
 
 
 class SmallPc(unittest.TestCase):
-    def test_each_program_refuses_by_its_stated_need_or_runs(self):
-        outcomes = set()
+    def test_each_program_runs_as_the_small_pc_boots(self):
         for machine in SMALL_PCS:
             with self.subTest(machine=machine):
                 results = RUNS[machine]
                 block = int(results["block"].stdout)
                 for program in SMALL_PC_COMMANDS:
-                    result, refused = results[program], block < memory_needed(program)[0]
-                    outcomes.add(refused)
-                    if refused:
-                        shown = result.screen_after(memory_refusal(program))
-                        self.assertEqual((result.exit_code, result.stdout, result.screen), (8, b"", shown.lines),
-                                         program)
-                    else:
-                        self.assertEqual(result.exit_code, 0, program)
-                        self.assertNotEqual(result.screen, result.screen_after(memory_refusal(program)).lines, program)
-                self.assertEqual(results["MOSSIRK"].after[0], C_ROOT if block < memory_needed("MOSSIRK")[0]
-                                 else b"C:\\SUB\r\n")
-        self.assertEqual(outcomes, {True, False}, "no small PC shows both a refusal and a run")
+                    self.assertLessEqual(memory_needed(program)[0], block, program)
+                    result = results[program]
+                    self.assertEqual(result.exit_code, 0, program)
+                    self.assertNotEqual(result.screen, result.screen_after(memory_refusal(program)).lines, program)
+                self.assertEqual(results["MOSSIRK"].after[0], b"C:\\SUB\r\n")
+
+    def test_each_program_refuses_by_its_stated_need_and_runs_with_it(self):
+        for machine in SMALL_PCS:
+            with self.subTest(machine=machine):
+                results = RUNS[machine]
+                for program in SMALL_PC_COMMANDS:
+                    short, fits = results[f"{program}_short"], results[f"{program}_fits"]
+                    shown = short.screen_after(memory_refusal(program))
+                    self.assertEqual((short.exit_code, short.stdout, short.screen), (8, b"", shown.lines), program)
+                    self.assertEqual((fits.exit_code, fits.stdout), (0, results[program].stdout), program)
+                self.assertEqual(results["MOSSIRK_short"].after[0], C_ROOT)
+                self.assertEqual(results["MOSSIRK_fits"].after[0], b"C:\\SUB\r\n")
 
 
 if __name__ == "__main__":
