@@ -32,7 +32,8 @@ HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent))
 import zembrix_texts as zembrix  # noqa: E402
 from dircmds_texts import not_changed, not_removed  # noqa: E402
-from dosmachine import DosCase, Event, bin_files, blank_floppy, in_parallel, kernels_missing, run  # noqa: E402
+from dosmachine import DosCase, Event, MachineError, bin_files, blank_floppy, in_parallel, kernels_missing, run  # noqa: E402
+from dosmachine.fat import read_fat_file  # noqa: E402
 from suite_texts import DOS_DIR, RUNTIME_ERROR, memory_needed, memory_refusal  # noqa: E402
 
 KERNELS = ("freedos", "msdos4")
@@ -87,8 +88,13 @@ def run_faults(machine):
     with tempfile.TemporaryDirectory() as folder:
         floppy = Path(folder) / "b.img"
         blank_floppy(floppy, ["SUB"])
-        return run(machine, fault_cases(), DOS_DIR, b_floppy=floppy, b_empty=True, events=fault_events(floppy),
-                   prompts=prompts(floppy), start_datetime="1999-12-31 12:00:00")
+        results = run(machine, fault_cases(), DOS_DIR, b_floppy=floppy, b_empty=True, events=fault_events(floppy),
+                      prompts=prompts(floppy), start_datetime="1999-12-31 12:00:00")
+        try:
+            results.scan_on_floppy = read_fat_file(floppy, "SCAN.TXT")
+        except MachineError:
+            results.scan_on_floppy = b""
+        return results
 
 
 # A PC with little memory: FreeDOS at 172 KiB (it runs no batch in less)
@@ -158,8 +164,14 @@ class PulledFloppy(unittest.TestCase):
                 results = RUNS[kernel]
                 result = results["scan_to_pulled_disk"]
                 self.assertEqual((result.exit_code, result.after), (GENERAL_FAILURE, [C_ROOT]))
+                # The report goes to standard output, and to the screen when
+                # standard output does not take it; a kernel that takes it
+                # into a buffer of the pulled disk has it written there once
+                # the disk is back.
                 reports = [RUNTIME_ERROR.fullmatch(f"{row}\r\n".encode("cp437")) for row in result.screen]
-                self.assertEqual([int(found.group(1)) for found in reports if found], [GENERAL_FAILURE], result.screen)
+                reports.append(RUNTIME_ERROR.search(results.scan_on_floppy[-80:]))
+                numbers = {int(found.group(1)) for found in reports if found}
+                self.assertEqual(numbers, {GENERAL_FAILURE}, (result.screen, results.scan_on_floppy[-80:]))
                 self.assertEqual(results["sane_after_pulled_disk"].stdout, results["sane_before"].stdout)
                 answered = [what for _, case, what in results.watch.log if case == "scan_to_pulled_disk"]
                 self.assertIn("sendkey r", str(answered), "the shell asked nothing of the pulled disk")
