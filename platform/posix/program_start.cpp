@@ -23,6 +23,7 @@ uint8_t SystemWays = 0;
 bool ConsoleOnStandardOutput = false;
 bool TakesArgumentsAsGiven = false;
 volatile sig_atomic_t InterruptPending = 0;
+volatile sig_atomic_t Interrupted = 0;
 
 extern char** environ;
 
@@ -151,7 +152,18 @@ void OnInterrupt(int) {
         if (LinuxFace) DieBySignal(SIGINT);
         _exit(BreakExitCode);
     }
+    Interrupted = 1;
     InterruptPending = 1;
+}
+
+// Without SA_RESTART: a write that waits on a reader who takes nothing comes
+// back at once, and the break is taken rather than waited for.
+void TakeInterrupts() {
+    struct sigaction action = {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    sigaction(SIGINT, &action, nullptr);
 }
 
 // The Linux face meets a reader that has gone as the coreutils do: the write
@@ -262,7 +274,7 @@ int main(int argc, char** argv) {
     }
     BuildProgramPrefix(argc, tailArguments);
     BuildEnvironmentBlock();
-    signal(SIGINT, OnInterrupt);
+    TakeInterrupts();
     SetBrokenPipeRule();
     RunProgram(ProgramMain, StandardOutputBuffer, StandardOutputCapacity, LinuxFace);
 }
