@@ -154,15 +154,23 @@ void OnInterrupt(int) {
     }
     Interrupted = 1;
     InterruptPending = 1;
+    // A write that had looked for the key and not yet begun when it came
+    // would wait on a reader who takes nothing: SIGALRM a second later stops
+    // it as SIGINT stops the others.
+    alarm(1);
 }
+
+void OnAlarm(int) {}
 
 // Without SA_RESTART: a write that waits on a reader who takes nothing comes
 // back at once, and the break is taken rather than waited for.
 void TakeInterrupts() {
     struct sigaction action = {};
-    action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;
+    action.sa_handler = OnAlarm;
+    sigaction(SIGALRM, &action, nullptr);
+    action.sa_handler = OnInterrupt;
     sigaction(SIGINT, &action, nullptr);
 }
 
