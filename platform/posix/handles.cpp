@@ -4,11 +4,14 @@
 // line end is already LF there, line_end.h).
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
 #include <signal.h>
 #include <string.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "code_page.h"
@@ -52,15 +55,81 @@ void TakeResult(DosRegisters& regs, Written written) {
     else regs.AX = static_cast<uint16_t>(written.count);
 }
 
+// Once Ctrl-C has come the run is ending, and a reader that takes nothing (a
+// full pipe nobody reads, a terminal held still) must not keep it from ending.
+// What is left of a write goes while its reader takes it, until BreakGraceMs
+// after the first wait: a reader that is only slow still gets every byte, in
+// parts the system takes whole once it has room (PIPE_BUF), so that no part
+// waits. What has not gone by then is let go, and nothing more goes to that
+// handle, so what its reader got has no hole in it. The write counts as whole:
+// the run time goes on to the break path, not to a write error. A reader that
+// has gone ends the run as any write to it does.
+constexpr long BreakGraceMs = 500;
+struct timespec BreakDeadline = {};
+uint64_t LetGo = 0;  // a bit a handle below 64 that has let bytes go
+
+int BreakGraceLeft() {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (BreakDeadline.tv_sec == 0 && BreakDeadline.tv_nsec == 0) {
+        BreakDeadline = now;
+        BreakDeadline.tv_nsec += BreakGraceMs * 1000000;
+        BreakDeadline.tv_sec += BreakDeadline.tv_nsec / 1000000000;
+        BreakDeadline.tv_nsec %= 1000000000;
+    }
+    long left = (BreakDeadline.tv_sec - now.tv_sec) * 1000 + (BreakDeadline.tv_nsec - now.tv_nsec) / 1000000;
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+[[gnu::noinline]] Written WriteWhileBreakAllows(int handle, const char* data, size_t count) {
+    uint64_t bit = handle >= 0 && handle < 64 ? uint64_t{1} << handle : 0;
+    size_t left = count;
+    while (left > 0 && (LetGo & bit) == 0) {
+        struct pollfd room = {handle, POLLOUT, 0};
+        int ready = poll(&room, 1, BreakGraceLeft());
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready != 1) {
+            LetGo |= bit;
+            break;
+        }
+        ssize_t written = write(handle, data, left < PIPE_BUF ? left : PIPE_BUF);
+        if (written < 0) {
+            if (errno == EPIPE && LinuxFace) DieBySignal(SIGPIPE);
+            if (errno == EINTR || errno == EAGAIN) continue;
+            NoteRefusal(errno);
+            return Written{count - left, DosWriteError(static_cast<uint16_t>(handle), errno)};
+        }
+        if (written == 0) break;
+        data += written;
+        left -= static_cast<size_t>(written);
+    }
+    return Written{count, 0};
+}
+
+// The first write() of a request, unless Ctrl-C has come.
+ssize_t FirstWrite(int handle, const char* data, size_t count) {
+    if (__builtin_expect(Interrupted != 0, 0)) return -2;
+    return write(handle, data, count);
+}
+
 // A write Linux takes only in part (a signal, a pipe or socket that took what
 // it had room for) goes on with the rest, after the first write() gave
 // `written`; the count comes back short only when the system takes no more. A
 // full disk is then its own error, ENOSPC (101), after the bytes that fitted,
 // as MS-DOS's short count would be. In the Linux face a reader that has gone
 // ends the run as SIGPIPE would have, had it not been held off.
+//
+// SIGINT stops a write that waits (its handler has no SA_RESTART): the rest
+// then goes as the break allows (WriteWhileBreakAllows), as does a write that
+// FirstWrite did not begin (-2).
 [[gnu::noinline]] Written WriteRest(int handle, const char* data, size_t count, ssize_t written) {
     size_t left = count;
     for (;;) {
+        if (written == -2 || (Interrupted && (written >= 0 || errno == EINTR))) {
+            if (written > 0) data += written, left -= static_cast<size_t>(written);
+            Written rest = WriteWhileBreakAllows(handle, data, left);
+            return Written{count - left + rest.count, rest.error};
+        }
         if (written < 0) {
             if (errno == EPIPE && LinuxFace) DieBySignal(SIGPIPE);
             if (errno != EINTR) {
@@ -235,7 +304,7 @@ inline bool IsPlainText(const char* data, size_t count) {
 
 // A write whose bytes are their own Linux text (or any write, in the DOS face).
 [[gnu::always_inline]] inline void WritePlain(DosRegisters& regs, const char* data) {
-    ssize_t written = write(regs.BX, data, regs.CX);
+    ssize_t written = FirstWrite(regs.BX, data, regs.CX);
     if (written == regs.CX) regs.AX = regs.CX;
     else TakeResult(regs, WriteRest(regs.BX, data, regs.CX, written));
 }
@@ -266,7 +335,7 @@ void TranslateAndWrite(DosRegisters& regs, const char* data) {
     size_t length = TranslateToLinuxText(data, count, system, heldTail);
     // (A write that only completes what was held back may have no text yet.)
     Written written = length == 0 ? Written{0, 0}
-                                  : WriteRest(handle, LinuxText, length, write(handle, LinuxText, length));
+                                  : WriteRest(handle, LinuxText, length, FirstWrite(handle, LinuxText, length));
     if (written.error != 0) return SetCarry(regs, written.error);
     if (written.count == length) {
         regs.AX = regs.CX;
@@ -295,10 +364,7 @@ void WriteHeldSequence(int handle) {
     size_t length = 0;
     for (int k = 0; k < tail.count; ++k) length += Visible(static_cast<uint8_t>(tail.bytes[k]), text + length);
     tail.count = 0;
-    if (length > 0) {
-        ssize_t ignored = write(handle, text, length);
-        (void)ignored;
-    }
+    if (length > 0) WriteRest(handle, text, length, FirstWrite(handle, text, length));
 }
 
 }  // namespace

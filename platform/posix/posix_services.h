@@ -11,6 +11,9 @@
 
 // Set by SIGINT (program_start.cpp); the request dispatch takes it.
 extern volatile sig_atomic_t InterruptPending;
+// Set by SIGINT too, and never cleared: from then on no write waits on its
+// reader (handles.cpp), the break path's own writes included.
+extern volatile sig_atomic_t Interrupted;
 
 // Ends the program by the default action of signal `number`, as a Unix tool
 // ends on Ctrl-C (SIGINT) or on a reader that has gone (SIGPIPE): the shell

@@ -23,6 +23,7 @@ uint8_t SystemWays = 0;
 bool ConsoleOnStandardOutput = false;
 bool TakesArgumentsAsGiven = false;
 volatile sig_atomic_t InterruptPending = 0;
+volatile sig_atomic_t Interrupted = 0;
 
 extern char** environ;
 
@@ -151,7 +152,26 @@ void OnInterrupt(int) {
         if (LinuxFace) DieBySignal(SIGINT);
         _exit(BreakExitCode);
     }
+    Interrupted = 1;
     InterruptPending = 1;
+    // A write that had looked for the key and not yet begun when it came
+    // would wait on a reader who takes nothing: SIGALRM a second later stops
+    // it as SIGINT stops the others.
+    alarm(1);
+}
+
+void OnAlarm(int) {}
+
+// Without SA_RESTART: a write that waits on a reader who takes nothing comes
+// back at once, and the break is taken rather than waited for.
+void TakeInterrupts() {
+    struct sigaction action = {};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    action.sa_handler = OnAlarm;
+    sigaction(SIGALRM, &action, nullptr);
+    action.sa_handler = OnInterrupt;
+    sigaction(SIGINT, &action, nullptr);
 }
 
 // The Linux face meets a reader that has gone as the coreutils do: the write
@@ -262,7 +282,7 @@ int main(int argc, char** argv) {
     }
     BuildProgramPrefix(argc, tailArguments);
     BuildEnvironmentBlock();
-    signal(SIGINT, OnInterrupt);
+    TakeInterrupts();
     SetBrokenPipeRule();
     RunProgram(ProgramMain, StandardOutputBuffer, StandardOutputCapacity, LinuxFace);
 }

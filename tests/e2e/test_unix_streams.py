@@ -12,6 +12,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import tty
 import unittest
 from pathlib import Path
 
@@ -114,6 +115,67 @@ class UnixStreams(unittest.TestCase):
                     if not switches and face == "linux":
                         self.assertEqual(out[-1:], b" ")  # each offset is written as it comes
                         self.assertEqual(out.count(b"\n") + 1, out.count(b"$"))
+
+    def wait_until_blocked(self, proc, places):
+        """Until the kernel says proc waits in one of places (its wchan)."""
+        deadline = time.monotonic() + TIMEOUT
+        wchan = ""
+        while time.monotonic() < deadline and proc.poll() is None:
+            wchan = Path(f"/proc/{proc.pid}/wchan").read_text()
+            if any(place in wchan for place in places):
+                return
+            time.sleep(0.01)
+        self.fail(f"never blocked (status {proc.poll()}, waiting in {wchan!r})")
+
+    @staticmethod
+    def drained(reader):
+        """All a pipe's or a terminal's controller holds once the writer is gone."""
+        out = b""
+        try:
+            while chunk := os.read(reader, 1 << 16):
+                out += chunk
+        except OSError as error:  # a terminal whose other side has closed
+            if error.errno != errno.EIO:
+                raise
+        return out
+
+    @staticmethod
+    def raw_terminal():
+        controller, terminal = os.openpty()
+        tty.setraw(terminal)  # the bytes as written, no CR put before LF
+        return controller, terminal
+
+    def test_ctrl_c_ends_the_run_when_nobody_reads(self):
+        # Standard output's reader never reads: the write waits for ever.
+        # Ctrl-C ends the run all the same, within its short grace, and what
+        # went out is the beginning of the results.
+        destinations = {"a pipe": (os.pipe, ("pipe_write",)),
+                        "a terminal": (self.raw_terminal, ("wait_woken", "n_tty_write"))}
+        for destination, (make, places) in destinations.items():
+            for face, status in (("linux", -signal.SIGINT), ("dos", 255)):
+                with self.subTest(destination=destination, face=face):
+                    reader, writer = make()
+                    try:
+                        proc = self.start(face, "/b", "0", "FFFFF", stdout=writer)
+                        os.close(writer)
+                        try:
+                            self.wait_until_blocked(proc, places)
+                            os.killpg(proc.pid, signal.SIGINT)
+                            sent = time.monotonic()
+                            try:
+                                _, stderr = bounded.finish(proc, 2)
+                            except subprocess.TimeoutExpired:
+                                self.fail("still running 2 s after Ctrl-C")
+                            took = time.monotonic() - sent
+                        finally:
+                            bounded.kill_group(proc)
+                        out = self.drained(reader)
+                    finally:
+                        os.close(reader)
+                    self.assertEqual(proc.returncode, status)
+                    self.assertEqual(stderr, b"")
+                    self.assertLess(took, 1.5)
+                    self.assertTrue(self.full[face].startswith(out) and len(out) > 4096, len(out))
 
     def test_ctrl_c_stops_a_shell_loop(self):
         loop = f'for round in 1 2 3; do "{ZEMBRIX}" /b 0 FFFFF; echo "round $round" >&2; done'
