@@ -24,11 +24,13 @@ TIMEOUT = 60
 ZEMBRIX = str(HOST_DIR / "zembrix")
 LICENSES = Path("/usr/share/common-licenses")
 SEABIOS = Path("/usr/share/seabios")
-# make bench's budgets of the default face (doc/speed-linux.md), and the two
-# sizes of each image whose difference is measured. With offsets on text a
-# result line is most of the cost; on a PC's megabyte, mostly runs of bytes
-# outside every word, the passage between words is.
-IMAGES = {"text": ((1 << 18, 1 << 19), 0.25), "pc": ((1 << 16, 1 << 20), 0.06)}
+# The two sizes of each image whose difference is measured, and make bench's
+# budgets of the default face in each mode (doc/speed-linux.md). With offsets
+# on text a result line is most of the cost, and it is held to make bench's
+# budget everywhere, not yet to that of the text image; on a PC's megabyte,
+# mostly runs of bytes outside every word, the passage between words is.
+IMAGES = {"text": ((1 << 18, 1 << 19), {"offsets": 0.25, "no offsets": 0.20}),
+          "pc": ((1 << 16, 1 << 20), {"offsets": 0.06, "no offsets": 0.06})}
 MODES = {"offsets": (["/b"], ["-t", "x"]), "no offsets": (["/b", "/o"], [])}
 
 
@@ -59,7 +61,7 @@ class Instructions(unittest.TestCase):
 
     def test_the_default_face_within_its_share_of_strings_instructions(self):
         base = {k: v for k, v in os.environ.items() if k != "SUITE_MODE"}
-        for name, (sizes, budget) in IMAGES.items():
+        for name, (sizes, budgets) in IMAGES.items():
             for mode, (switches, strings_switches) in MODES.items():
                 with self.subTest(image=name, mode=mode):
                     zembrix, strings = [], []
@@ -69,7 +71,7 @@ class Instructions(unittest.TestCase):
                                                          dict(base, ZEMBRIX_MEMORY=str(image))))
                         strings.append(self.instructions(["strings", "-n", "4", *strings_switches, str(image)]))
                     share = (zembrix[1] - zembrix[0]) / (strings[1] - strings[0])
-                    self.assertLessEqual(share, budget, f"{name}, {mode}: {share:.3f} of strings' instructions")
+                    self.assertLessEqual(share, budgets[mode], f"{name}, {mode}: {share:.3f} of strings' instructions")
 
 if __name__ == "__main__":
     unittest.main()
