@@ -98,6 +98,10 @@ void EndStatement(TextFile& stream, const char* file, int line) {
     if (stream.reachesDevice) Check(WriteBuffer(stream), file, line);
 }
 
+// A line's slow path, apart: the usual path of WriteLine then saves no
+// registers for it.
+[[gnu::noinline]] void PutLine(TextFile& stream, const char* chars, uint16_t count, const char* file, int line);
+
 uint16_t Length(const char* text) {
     uint16_t n = 0;
     while (text[n] != '\0') ++n;
@@ -156,14 +160,19 @@ void WriteLine(TextFile& stream, const Str255& text, const char* file, int line)
         __builtin_memcpy(into, text.chars, count);
         return;
     }
-    Put(stream, text.chars, count, file, line);
-    WriteLn(stream, file, line);
+    PutLine(stream, text.chars, count, file, line);
 }
 
 void WriteLine(TextFile& stream, const char* text, const char* file, int line) {
-    Put(stream, text, Length(text), file, line);
+    PutLine(stream, text, Length(text), file, line);
+}
+
+namespace {
+void PutLine(TextFile& stream, const char* chars, uint16_t count, const char* file, int line) {
+    Put(stream, chars, count, file, line);
     WriteLn(stream, file, line);
 }
+}  // namespace
 
 void Flush(TextFile& stream, const char* file, int line) {
     Check(WriteBuffer(stream), file, line);

@@ -10,6 +10,12 @@
 namespace {
 // What the Linux face has handed on the MS-DOS way so far.
 uint32_t HandedOnAtOnce = 0;
+// The stream that gathers in blocks, once one does, and the most it may hold
+// and still be left as it is: the one test of the usual hand-on, which with
+// offsets comes once a result line. (A stream gathers in blocks from then on
+// to the end of the run: its buffer, room and device stay as they are.)
+const TextFile* Gathering = nullptr;
+uint16_t GatheringLimit = 0;
 }  // namespace
 
 // A stream that reaches no device (a file, a pipe, the null device) is handed
@@ -20,9 +26,12 @@ uint32_t HandedOnAtOnce = 0;
 // to its capacity and goes out when less than a statement's room is left: in
 // blocks of nearly its capacity, each ending where the program handed it on.
 void HandOn(TextFile& stream, const char* file, int line) {
+    if (&stream == Gathering && stream.used <= GatheringLimit) return;
     if (LinuxFace && !stream.reachesDevice) {
         if (stream.room == stream.capacity) {
-            if (stream.capacity - stream.used >= TextBufferSize) return;
+            Gathering = &stream;
+            GatheringLimit = static_cast<uint16_t>(stream.capacity - TextBufferSize);
+            if (stream.used <= GatheringLimit) return;
         } else {
             HandedOnAtOnce += stream.used;
             if (HandedOnAtOnce >= TextBufferSize) stream.room = stream.capacity;

@@ -13,6 +13,9 @@
 #include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "code_page.h"
 #include "descriptors.h"
@@ -298,7 +301,15 @@ inline bool IsPlainText(const char* data, size_t count) {
     }
     const char* const lastEight = data + count - 8;
     bytes = EightBytes(data) | EightBytes(lastEight);
-    for (const char* from = data + 8; from < lastEight; from += 8) bytes |= EightBytes(from);
+    const char* from = data + 8;
+#if defined(__SSE2__)
+    // A buffer of blocks is tens of KiB: sixteen bytes a step there.
+    __m128i sixteen = _mm_setzero_si128();
+    for (; from + 16 <= lastEight; from += 16)
+        sixteen = _mm_or_si128(sixteen, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+    if (_mm_movemask_epi8(sixteen) != 0) return false;
+#endif
+    for (; from < lastEight; from += 8) bytes |= EightBytes(from);
     return (bytes & HighBits) == 0;
 }
 

@@ -38,6 +38,7 @@
 #include "dos_errors.h"
 #include "face.h"
 #include "runtime.h"
+#include "word_start_skip.h"
 
 namespace {
 
@@ -267,3 +268,11 @@ uint32_t LoadBlock(uint32_t address, uint32_t last) {
 uint32_t BeginLinearRun(uint32_t address, uint32_t lastAddress) { return LoadBlock(address, lastAddress); }
 
 uint8_t ReadLinearByte(uintptr_t address) { return *reinterpret_cast<const uint8_t*>(LinearBlockOrigin + address); }
+
+[[gnu::noinline]] intptr_t SkipLinearBytes(const uint8_t* classes, uintptr_t past, intptr_t i) {
+    // Out of line: inlined, its blocks would take registers the loops over
+    // words need. The run is in the block already: reading ahead of a byte touches no
+    // device and reads nothing twice from the source.
+    const uint8_t* from = reinterpret_cast<const uint8_t*>(LinearBlockOrigin + past) + i;
+    return i + static_cast<intptr_t>(BytesOutsideWords(from, static_cast<size_t>(-i), classes));
+}

@@ -18,6 +18,12 @@ uint32_t BeginLinearRun(uint32_t address, uint32_t lastAddress);
 // byte's place is then one addition away.
 uint8_t ReadLinearByte(uintptr_t address);
 
+// Passes over the bytes from past + i on that may not start a word
+// (word_start_skip.h), each read once, in ascending order, as by
+// ReadLinearByte: gives the index of the first that may, or 0 at the run's
+// end. The byte found is not read yet.
+intptr_t SkipLinearBytes(const uint8_t* classes, uintptr_t past, intptr_t i);
+
 // The body of the word whose first n characters `word` holds, read from
 // past + i on; gives the index of the byte that ends it, 0 when the run ends
 // first, with the count of the kept characters in word.length.
@@ -78,6 +84,14 @@ inline uint32_t TakeWord(const WordSearch& search, Str255& word, uint32_t addres
             c = ReadLinearByte(past + static_cast<uintptr_t>(i));
             if (classes[c] & WordStartChars) break;
             if (++i == 0) {
+                word.length = 0;
+                return static_cast<uint32_t>(past);
+            }
+            c = ReadLinearByte(past + static_cast<uintptr_t>(i));
+            if (classes[c] & WordStartChars) break;
+            // Two bytes between words: more are likely, and text's usual
+            // gap has cost no call.
+            if (++i == 0 || (i = SkipLinearBytes(classes, past, i)) == 0) {
                 word.length = 0;
                 return static_cast<uint32_t>(past);
             }

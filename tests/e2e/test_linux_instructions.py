@@ -1,8 +1,9 @@
 """The Linux ZEMBRIX's cost in instructions against GNU strings', counted by
 valgrind's callgrind (the same figure on a busy machine, unlike a wall time,
 which only make bench measures): the instructions the default face takes for
-each byte and line past a first quarter MiB of text, as a share of what
-strings takes for the same bytes, so that start-up counts for neither."""
+each byte and line past a first part of an image (a quarter MiB of text, the
+first 64 KiB of a PC's megabyte), as a share of what strings takes for the
+same bytes, so that start-up counts for neither."""
 
 import os
 import re
@@ -13,18 +14,23 @@ import tempfile
 import unittest
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+TESTS = Path(__file__).resolve().parent.parent
+sys.path[:0] = [str(TESTS), str(TESTS / "dosbox")]
 import bounded  # noqa: E402
+from memdump import dump_dosbox_memory  # noqa: E402
 from suite_texts import HOST_DIR  # noqa: E402
 
 TIMEOUT = 60
 ZEMBRIX = str(HOST_DIR / "zembrix")
 LICENSES = Path("/usr/share/common-licenses")
-SIZES = (1 << 18, 1 << 19)
-# make bench's budget of the default face, everywhere (doc/speed-linux.md);
-# with offsets on text a result line is most of the cost, so that a line made
-# twice as dear passes it.
-BUDGET = 0.25
+SEABIOS = Path("/usr/share/seabios")
+# The two sizes of each image whose difference is measured, and make bench's
+# budgets of the default face in each mode (doc/speed-linux.md). With offsets
+# on text a result line is most of the cost, and it is held to make bench's
+# budget everywhere, not yet to that of the text image; on a PC's megabyte,
+# mostly runs of bytes outside every word, the passage between words is.
+IMAGES = {"text": ((1 << 18, 1 << 19), {"offsets": 0.25, "no offsets": 0.20}),
+          "pc": ((1 << 16, 1 << 20), {"offsets": 0.06, "no offsets": 0.06})}
 MODES = {"offsets": (["/b"], ["-t", "x"]), "no offsets": (["/b", "/o"], [])}
 
 
@@ -33,9 +39,14 @@ class Instructions(unittest.TestCase):
     def setUpClass(cls):
         cls.scratch = Path(tempfile.mkdtemp(prefix="instructions-"))
         texts = b"".join(p.read_bytes() for p in sorted(LICENSES.iterdir()) if p.is_file())
-        text = (texts * (SIZES[-1] // len(texts) + 1))[:SIZES[-1]]
-        for size in SIZES:
-            (cls.scratch / f"{size}.img").write_bytes(text[:size])
+        # make bench's PC: DOSBox's low memory, the VGA BIOS and the system BIOS.
+        vga = (SEABIOS / "vgabios-stdvga.bin").read_bytes()
+        system = (SEABIOS / "bios-256k.bin").read_bytes()[-0x20000:]
+        pc = dump_dosbox_memory()[:0xC0000] + vga + b"\xff" * (0x20000 - len(vga)) + system
+        contents = {"text": (texts * ((1 << 19) // len(texts) + 1)), "pc": pc}
+        for name, ((small, large), _) in IMAGES.items():
+            for size in (small, large):
+                (cls.scratch / f"{name}-{size}.img").write_bytes(contents[name][:size])
 
     @classmethod
     def tearDownClass(cls):
@@ -50,17 +61,17 @@ class Instructions(unittest.TestCase):
 
     def test_the_default_face_within_its_share_of_strings_instructions(self):
         base = {k: v for k, v in os.environ.items() if k != "SUITE_MODE"}
-        for mode, (switches, strings_switches) in MODES.items():
-            with self.subTest(mode=mode):
-                zembrix, strings = [], []
-                for size in SIZES:
-                    image = self.scratch / f"{size}.img"
-                    zembrix.append(self.instructions([ZEMBRIX, *switches, "0", "%X" % (size - 1)],
-                                                     dict(base, ZEMBRIX_MEMORY=str(image))))
-                    strings.append(self.instructions(["strings", "-n", "4", *strings_switches, str(image)]))
-                share = (zembrix[1] - zembrix[0]) / (strings[1] - strings[0])
-                self.assertLessEqual(share, BUDGET, f"{mode}: {share:.3f} of strings' instructions")
-
+        for name, (sizes, budgets) in IMAGES.items():
+            for mode, (switches, strings_switches) in MODES.items():
+                with self.subTest(image=name, mode=mode):
+                    zembrix, strings = [], []
+                    for size in sizes:
+                        image = self.scratch / f"{name}-{size}.img"
+                        zembrix.append(self.instructions([ZEMBRIX, *switches, "0", "%X" % (size - 1)],
+                                                         dict(base, ZEMBRIX_MEMORY=str(image))))
+                        strings.append(self.instructions(["strings", "-n", "4", *strings_switches, str(image)]))
+                    share = (zembrix[1] - zembrix[0]) / (strings[1] - strings[0])
+                    self.assertLessEqual(share, budgets[mode], f"{name}, {mode}: {share:.3f} of strings' instructions")
 
 if __name__ == "__main__":
     unittest.main()

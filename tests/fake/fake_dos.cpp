@@ -5,6 +5,7 @@
 #include "dos_dates.h"
 #include "runtime.h"
 #include "system_text.h"
+#include "word_start_skip.h"
 
 // The fake machine answers as MS-DOS does, in the DOS face: its programs' line
 // end is CR LF (line_end.h).
@@ -254,6 +255,26 @@ uint8_t ReadLinearByte(uintptr_t address) {
         ++Machine->readsOutsideRun;
     Machine->memoryReads.push_back(static_cast<uint32_t>(address));
     return address < Machine->memory.size() ? Machine->memory[address] : 0xFF;
+}
+
+intptr_t SkipLinearBytes(const uint8_t* classes, uintptr_t past, intptr_t i) {
+    // The Linux routine's test over a copy of the run, a piece at a time so
+    // that a long run costs no long copy per word; each byte it passes over
+    // is read as ReadLinearByte reads it, so that the reads stay counted.
+    constexpr intptr_t Piece = 67;  // block tests and byte tests both
+    while (i != 0) {
+        const intptr_t count = -i < Piece ? -i : Piece;
+        uint8_t bytes[Piece];
+        for (intptr_t k = 0; k < count; ++k) {
+            const uintptr_t address = past + static_cast<uintptr_t>(i + k);
+            bytes[k] = address < Machine->memory.size() ? Machine->memory[address] : 0xFF;
+        }
+        const intptr_t n = static_cast<intptr_t>(BytesOutsideWords(bytes, static_cast<size_t>(count), classes));
+        for (intptr_t k = 0; k < n; ++k) ReadLinearByte(past + static_cast<uintptr_t>(i + k));
+        i += n;
+        if (n < count) break;
+    }
+    return i;
 }
 
 void RunOnFake(FakeMachine& machine, void (*program)()) {
