@@ -76,7 +76,10 @@ TakeWord:
     pushw %ds
     movw LinearRunSegment, %ds
     jcxz 1f
-    jmp InsideWord                  # a word from the run before goes on here
+    movw %ss:RunEnd, %cx            # a word from the run before goes on here
+    subw %si, %cx
+    jz WordIntoWholeSegment
+    jmp InsideWord
 1:  movw %ss:RunEnd, %cx
     subw %si, %cx
     jnz BetweenCounted
@@ -89,6 +92,24 @@ TakeWord:
     jnz BetweenStartsByte
     decw %cx
     jmp BetweenCounted
+
+# A word goes on into all 65536 bytes of a segment: its first byte alone, so
+# that the count of the rest fits in 16 bits (a count of 0 would end it).
+WordIntoWholeSegment:
+    movw %ss:SearchKept(%bx), %cx
+    addw %ss:WordAt, %cx
+    incw %cx
+    subw %di, %cx                   # the places left
+    lodsb
+    jcxz 2f
+    stosb                           # kept, a terminator too, as inside the word
+2:  xlatb %ss:(%bx)
+    testb $WordBodyChars, %al
+    jz 3f
+    jmp InsideWord
+3:  jcxz 4f
+    jmp InsideEnded
+4:  jmp InsideWordEnded
 
 BetweenShortWord:                   # too short to list: the next one goes to the same places
     movw %ss:WordAt, %di
