@@ -38,6 +38,7 @@ from suite_texts import DOS_DIR, RUNTIME_ERROR, memory_needed, memory_refusal  #
 
 KERNELS = ("freedos", "msdos4")
 BANNER = re.escape(zembrix.HEADER.split(b"\r\n")[1].decode("cp437"))
+RUNNING = BANNER + r"|\$[0-9A-F]{5}: "
 SCAN = "ZEMBRIX 0 FFFFF"
 SANE = "ZEMBRIX /b F0000 F0FFF"
 GENERAL_FAILURE = 150 + 12
@@ -54,7 +55,7 @@ def fault_cases():
         DosCase("mossirk_no_disk", r"MOSSIRK B:\SUB", after=["cd"]),
         DosCase("mossirk_no_disk_quoted", r'MOSSIRK "B:\SUB"', after=["cd"]),
         # The disk goes in as the case begins and comes out during the scan.
-        DosCase("scan_to_pulled_disk", rf"{SCAN} >B:\SCAN.TXT", stdout_to_file=False, capture_screen=True,
+        DosCase("scan_to_pulled_disk", rf"ZEMBRIX /m2 0 FFFFF >B:\SCAN.TXT", stdout_to_file=False, capture_screen=True,
                 after=["cd"]),
         DosCase("sane_after_pulled_disk", SANE),
     ]
@@ -69,10 +70,15 @@ def fault_cases():
 
 
 def fault_events(floppy):
+    # Each comes once the program runs: its banner or a result line shows on
+    # the screen its case cleared (a scan takes half a second or more; a key
+    # typed before the program runs would reach the shell instead). The disk
+    # goes a quarter second into a scan of words from two letters on, which
+    # writes for a second or more: after the kernel has read the disk's FAT
+    # (FreeDOS, its FAT unread, reports "Bad FAT I/O" for ever).
     events = [Event("scan_to_pulled_disk", f"change floppy1 {floppy} raw"),
-              Event("scan_to_pulled_disk", "eject -f floppy1", BANNER, 0.1)]
-    # The scan runs for half a second or more from its case's start.
-    events += [Event(f"break_{state}_{to}", "sendkey ctrl-c", delay=0.2)
+              Event("scan_to_pulled_disk", "eject -f floppy1", RUNNING, 0.25)]
+    events += [Event(f"break_{state}_{to}", "sendkey ctrl-c", RUNNING, 0.05)
                for state in ("on", "off") for to in ("to_file", "to_screen")]
     return events
 
