@@ -39,7 +39,8 @@ from suite_texts import DOS_DIR, RUNTIME_ERROR, memory_needed, memory_refusal  #
 KERNELS = ("freedos", "msdos4")
 BANNER = re.escape(zembrix.HEADER.split(b"\r\n")[1].decode("cp437"))
 RUNNING = BANNER + r"|\$[0-9A-F]{5}: "
-SCAN = "ZEMBRIX 0 FFFFF"
+# Words from two letters on: a scan that writes for a second or more.
+SCAN = "ZEMBRIX /m2 0 FFFFF"
 SANE = "ZEMBRIX /b F0000 F0FFF"
 GENERAL_FAILURE = 150 + 12
 BREAK = 255
@@ -55,7 +56,7 @@ def fault_cases():
         DosCase("mossirk_no_disk", r"MOSSIRK B:\SUB", after=["cd"]),
         DosCase("mossirk_no_disk_quoted", r'MOSSIRK "B:\SUB"', after=["cd"]),
         # The disk goes in as the case begins and comes out during the scan.
-        DosCase("scan_to_pulled_disk", rf"ZEMBRIX /m2 0 FFFFF >B:\SCAN.TXT", stdout_to_file=False, capture_screen=True,
+        DosCase("scan_to_pulled_disk", rf"{SCAN} >B:\SCAN.TXT", stdout_to_file=False, capture_screen=True,
                 after=["cd"]),
         DosCase("sane_after_pulled_disk", SANE),
     ]
