@@ -26,46 +26,7 @@
         .text
         .globl  _start
 _start:
-        SHRINK_TO_OWN_BLOCK
-        movw    $msg_memory, %dx
-        jnc     arguments
-        jmp     fail
-
-usage:
-        movw    $msg_usage, %dx
-# Write the line at DX (it ends with LF) to handle 2 and end with exit code 254.
-fail:
-        movw    %dx, %di
-1:      cmpb    $0x0a, (%di)
-        je      2f
-        incw    %di
-        jmp     1b
-2:      movw    %di, %cx
-        subw    %dx, %cx
-        incw    %cx
-        movw    $2, %bx
-        movb    $0x40, %ah
-        int     $0x21
-        movw    $0x4cfe, %ax
-        int     $0x21
-
-arguments:
-
-        cld
-        movb    0x80, %bl               # the tail should end with CR; make sure
-        xorb    %bh, %bh
-        movb    $0x0d, 0x81(%bx)
-        movw    $0x81, %si
-
-        call    skip_blanks             # the file
-        movw    %si, %dx
-        call    word_end
-        cmpw    %dx, %si
-        je      usage
-        cmpb    $0x0d, (%si)
-        je      usage
-        movb    $0, (%si)
-        incw    %si
+        START_WITH_FILE_AND_PROGRAM
 
         call    take_program            # the program
 
