@@ -27,7 +27,8 @@ DosCase(name, command, env={}, stdout_to_file=True, capture_screen=False,
                     to their start values instead of being cleared.
     stdout_to_file  its standard output on C:\\OUT\\Cnnnn.OUT, returned as bytes.
     capture_screen  the screen cleared before the command, dumped after it.
-    before          commands run first, their output sent to NUL.
+    before          commands run first, their output sent to NUL unless
+                    they redirect it themselves.
     after           commands run after the exit code (and screen) are taken,
                     each with its output in a file of its own.
     reset_location  first 'C:' and 'cd \\' on C: and on every extra or
@@ -68,7 +69,7 @@ run(machine, cases, programs_dir=None, c_drive_files=None,
     memory_kb       the PC's memory in KiB (memsize=0, memsizekb=).
     QEMU only (qemu.py says more):
     b_floppy        an image for B:; b_empty: B: starts with no disk in it.
-    events          Event(case, monitor command, shown=None, delay=0) list:
+    events          Event(case, monitor command, mark=None, delay=0) list:
                     a disk pulled or put back, a key typed, during a case.
     prompts         (regular expression, monitor commands): the answer to
                     a prompt the screen's last line shows, once a screen.

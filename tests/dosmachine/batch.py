@@ -67,7 +67,8 @@ def case_lines(index, case, shell):
     lines = [shell.opening(index, case.name)]
     if case.reset_location:
         lines += ['C:', 'cd \\'] + [f'cd {d}:\\' for d in shell.drives]
-    lines += [shell.with_output(batch_line(c, 'a before command'), 'NUL') for c in case.before]
+    # A before command with a redirection of its own keeps it (echo X>COM1).
+    lines += [c if '>' in c else shell.with_output(c, 'NUL') for c in (batch_line(c, 'a before command') for c in case.before)]
     for key, value in case.env.items():
         if not key or '=' in key:
             raise MachineError(f'case {case.name!r}: bad variable name {key!r}')

@@ -12,7 +12,6 @@ read for the prompts that then come ('pmemsave' of B800:0000); see `events`
 and `prompts` of run()."""
 
 import datetime
-import os
 import re
 import socket
 import subprocess
@@ -40,15 +39,14 @@ EVENT_POLL = 0.005
 
 @dataclass
 class Event:
-    """A monitor command sent during case `case`: once the screen shows
-    `shown` (a regular expression, searched in the whole screen's text, that
-    must first be absent, as on the screen a case clears), `delay` seconds
-    later; without `shown`, `delay` seconds after the case's marker came."""
+    """A monitor command sent during case `case`, `delay` seconds after the
+    line `mark` came on COM1 (a before command of the case echoes it there,
+    just ahead of the command), or without `mark` after the case's own
+    marker."""
     case: str
     command: str
-    shown: str = None
+    mark: str = None
     delay: float = 0.0
-    absent_seen: bool = False
 
 
 @dataclass
@@ -148,6 +146,10 @@ class _Serial:
         return {int(line[len(MARK):]): at for at, line in list(self.lines)
                 if line.startswith(MARK) and line[len(MARK):].isdigit()}
 
+    def came(self, text):
+        """The second the line text came, or None."""
+        return next((at for at, line in list(self.lines) if line == text), None)
+
     def join(self):
         self._thread.join(2)
 
@@ -174,19 +176,9 @@ def _watch_until(monitor, serial, began, cases, events, prompts, watch, stop):
         case_name = cases[current - 1].name if current else None
         while pending and numbers[pending[0].case] in begun:
             event = pending[0]
-            if event.shown is not None:
-                shown = re.search(event.shown, '\n'.join(monitor.screen()))
-                event.absent_seen = event.absent_seen or not shown
-                if not (shown and event.absent_seen):
-                    if now - begun[numbers[event.case]] < 20:
-                        break
-                    watch.log.append((round(now, 2), event.case, f'{event.shown!r} never shown'))
-                time.sleep(event.delay)
-            else:
-                # From the second the case's marker came.
-                due = begun[numbers[event.case]] + event.delay
-                if time.monotonic() - began < due:
-                    break
+            since = begun[numbers[event.case]] if event.mark is None else serial.came(event.mark)
+            if since is None or time.monotonic() - began < since + event.delay:
+                break
             monitor.command(event.command)
             watch.log.append((round(time.monotonic() - began, 2), event.case, event.command))
             pending.pop(0)
@@ -214,7 +206,8 @@ def run(machine, cases, programs_dir=None, c_drive_files=None, start_datetime=No
     and folders as c_drive_files gives C:'s. b_floppy: an image file for B:,
     which an event may eject ('eject -f floppy1') and put back ('change
     floppy1 PATH raw'); with b_empty, B: starts with no disk in it, until
-    such an event puts b_floppy there. events: Event list. prompts: (regular expression,
+    such an event puts b_floppy there. events: Event list, timed by COM1's
+    lines (a case's before command 'echo LINE>COM1' gives it one). prompts: (regular expression,
     monitor command or list of them) pairs: while the screen's last line
     matches one, its commands are sent ('sendkey r' types r), once a screen. The DosRun also has
     boot_seconds (from QEMU's start to the first case), case_seconds (by

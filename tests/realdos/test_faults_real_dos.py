@@ -30,15 +30,12 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent))
-import zembrix_texts as zembrix  # noqa: E402
 from dircmds_texts import not_changed, not_removed  # noqa: E402
 from dosmachine import DosCase, Event, MachineError, bin_files, blank_floppy, in_parallel, kernels_missing, run  # noqa: E402
 from dosmachine.fat import read_fat_file  # noqa: E402
 from suite_texts import DOS_DIR, RUNTIME_ERROR, memory_needed, memory_refusal  # noqa: E402
 
 KERNELS = ("freedos", "msdos4")
-BANNER = re.escape(zembrix.HEADER.split(b"\r\n")[1].decode("cp437"))
-RUNNING = BANNER + r"|\$[0-9A-F]{5}: "
 # Words from two letters on: a scan that writes for a second or more.
 SCAN = "ZEMBRIX /m2 0 FFFFF"
 SANE = "ZEMBRIX /b F0000 F0FFF"
@@ -46,6 +43,11 @@ GENERAL_FAILURE = 150 + 12
 BREAK = 255
 C_ROOT = b"C:\\\r\n"
 RESULT_LINES = re.compile(rb"(\$[0-9A-F]{5}: [^\r\n]+\r\n)*")
+
+
+def go(name):
+    """The before command that marks on COM1 the moment a case's command comes."""
+    return f"echo go {name}>COM1"
 
 
 def fault_cases():
@@ -56,30 +58,29 @@ def fault_cases():
         DosCase("mossirk_no_disk", r"MOSSIRK B:\SUB", after=["cd"]),
         DosCase("mossirk_no_disk_quoted", r'MOSSIRK "B:\SUB"', after=["cd"]),
         # The disk goes in as the case begins and comes out during the scan.
-        DosCase("scan_to_pulled_disk", rf"{SCAN} >B:\SCAN.TXT", stdout_to_file=False, capture_screen=True,
-                after=["cd"]),
+        DosCase("scan_to_pulled_disk", rf"{SCAN} >B:\SCAN.TXT", before=[go("scan_to_pulled_disk")],
+                stdout_to_file=False, capture_screen=True, after=["cd"]),
         DosCase("sane_after_pulled_disk", SANE),
     ]
     for state in ("on", "off"):
         cases += [
-            DosCase(f"break_{state}_to_file", SCAN, before=[f"break {state}"], capture_screen=True),
-            DosCase(f"break_{state}_to_screen", SCAN, before=[f"break {state}"], stdout_to_file=False,
-                    capture_screen=True),
+            DosCase(f"break_{state}_to_file", SCAN, before=[f"break {state}", go(f"break_{state}_to_file")]),
+            DosCase(f"break_{state}_to_screen", SCAN, before=[f"break {state}", go(f"break_{state}_to_screen")],
+                    stdout_to_file=False),
             DosCase(f"sane_after_break_{state}", SANE, after=["cd"]),
         ]
     return cases
 
 
 def fault_events(floppy):
-    # Each comes once the program runs: its banner or a result line shows on
-    # the screen its case cleared (a scan takes half a second or more; a key
-    # typed before the program runs would reach the shell instead). The disk
-    # goes a quarter second into a scan of words from two letters on, which
-    # writes for a second or more: after the kernel has read the disk's FAT
-    # (FreeDOS, its FAT unread, reports "Bad FAT I/O" for ever).
+    # Timed from the moment the command comes (a scan of words from two
+    # letters on writes for a second or more): a key typed before the
+    # program runs would reach the shell instead, and the disk goes once the
+    # kernel holds its FAT (FreeDOS, its FAT unread, reports "Bad FAT I/O"
+    # for ever).
     events = [Event("scan_to_pulled_disk", f"change floppy1 {floppy} raw"),
-              Event("scan_to_pulled_disk", "eject -f floppy1", RUNNING, 0.25)]
-    events += [Event(f"break_{state}_{to}", "sendkey ctrl-c", RUNNING, 0.05)
+              Event("scan_to_pulled_disk", "eject -f floppy1", "go scan_to_pulled_disk", 0.4)]
+    events += [Event(f"break_{state}_{to}", "sendkey ctrl-c", f"go break_{state}_{to}", 0.3)
                for state in ("on", "off") for to in ("to_file", "to_screen")]
     return events
 
