@@ -111,7 +111,7 @@ def measure(dos_dir, image):
         f"| `ZEMBRIX {RUNS['no offsets']}` | {scan.clocks / 1e6:.2f} M | {seconds['no offsets']:.2f} |",
         f"| `ZEMBRIX {RUNS['offsets']}` | {runs['offsets'].clocks / 1e6:.2f} M | {seconds['offsets']:.2f} |",
         "",
-        f"| goal | at most | measured | met |",
+        "| goal | at most | measured | met |",
         "|---|--:|--:|---|",
         f"| PC/XT seconds, `/o` over the megabyte | {GOAL_SECONDS} | {seconds['no offsets']:.2f} |"
         f" {'yes' if met else 'NO'} |",

@@ -28,11 +28,9 @@ program segment prefix's first 16 bytes at FFFF0 (of which only its memory
 top, FFFF2, differs from what was there). Standard output is a file; its
 bytes, the console's and every request are kept.
 
-Used by tools/bench_dos.py (make bench) and tests/bench/test_clock8088.py.
+Used by tools/bench_dos.py (make bench) and tests/emulated/test_clock_model.py.
 """
 
-import bisect
-import os
 import subprocess
 import sys
 from collections import Counter

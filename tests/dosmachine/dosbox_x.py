@@ -177,6 +177,42 @@ def _boot_conf(machine, cycles, memory_kb, d_drive):
             + '\n'.join(['mount d .', *disks, 'imgmount a D:\\A.IMG -t floppy', 'boot a:']) + '\n')
 
 
+def _started(machine, cases, attempts, one_start):
+    """The emulator started up to `attempts` times, one_start(attempt) giving
+    what the runner said, C:'s files, and the test's files and folders among
+    them: the DosRun of the first start that ends the batch, or the error
+    that says how it stopped."""
+    names = [c.name for c in cases]
+    described = machine.description
+    deaths = []
+    for attempt in range(1, attempts + 1):
+        got, drive, inside, inside_folders = one_start(attempt)
+        results = collect_all(drive, cases)
+        where = stopped_at(drive, cases, results, got.get('lastCase'))
+        if got['status'] == 'done':
+            if len(results) < len(cases):
+                raise MachineError(f'{described}: the batch ended but {where} left no results')
+            messages = [(names[n - 1] if 0 < n <= len(names) else None, text) for n, text in got.get('logLines', [])]
+            return DosRun(machine.key, results, inside, inside_folders, attempt, got['seconds'],
+                          got['startSeconds'], messages)
+        tail = '\n'.join(got.get('messages', [])[-8:] + [got.get('log', '')[-1500:]])
+        if got['status'] == 'fault':
+            began = got.get('faultCase') or 0  # the case's number, 0 before the first
+            case = names[began - 1] if began else None
+            at = f'case {case!r}' if case else 'the shell, before the first case'
+            before = {n: results[n] for n in names[:max(began - 1, 0)] if n in results}
+            raise MachineFault(f'{described}: a CPU fault in {at}: {got.get("error")}\n'
+                               f'DOSBox-X said:\n{tail}', machine.key, case, got.get('error'), before)
+        if got['status'] == 'hung':
+            hung = names[len(results)] if len(results) < len(names) else None
+            not_run = names[len(results) + 1:]
+            raise MachineHang(f'{described}: {where} did not end ({got.get("error")}); '
+                              f'not run: {", ".join(not_run) or "none"}\nDOSBox-X said:\n{tail}',
+                              machine.key, hung, not_run, results)
+        deaths.append(f'start {attempt}: the emulator died in {where}: {got.get("error")}\n{tail}')
+    raise MachineDead(f'{described}: the emulator died in each of {attempts} starts\n' + '\n'.join(deaths))
+
+
 def _boot(machine, cases, programs_dir, c_drive_files, start, limit, cycles, stall, attempts, dist,
           d_drive_files, memory_kb, config_sys):
     """A run on a real kernel booted on DOSBox-X: the disks of real_dos.py,
@@ -193,32 +229,18 @@ def _boot(machine, cases, programs_dir, c_drive_files, start, limit, cycles, sta
             images['D.IMG'] = disks.d_drive
         files = {name: path.read_bytes() for name, path in images.items()}
         conf = _boot_conf(machine, cycles, memory_kb, disks.d_drive is not None)
-        deaths = []
-        for attempt in range(1, attempts + 1):
+
+        def one_start(attempt):
             got = _start(node, dist, conf, files, stall, limit, tmp, endFile='C.IMG', endOffset=512,
                          endText=base64.b64encode(BATCH_OVER).decode())
             image = got['files'].get('C.IMG')
-            if image is not None:
-                disks.c_drive.write_bytes(image)
-                drive, _, inside, inside_folders = read_c_drive(disks, tmp / f'start{attempt}', c_drive_files or ())
-            else:
-                drive, inside, inside_folders = {}, {}, set()
-            results = collect_all(drive, cases)
-            where = stopped_at(drive, cases, results)
-            if got['status'] == 'done':
-                if len(results) < len(cases):
-                    raise MachineError(f'{machine.description}: the batch ended but {where} left no results')
-                return DosRun(machine.key, results, inside, inside_folders, attempt, got['seconds'],
-                              got['startSeconds'], [(None, text) for _, text in got.get('logLines', [])])
-            tail = '\n'.join(got.get('messages', [])[-8:] + [got.get('log', '')[-1500:]])
-            if got['status'] == 'hung':
-                not_run = [c.name for c in cases[len(results) + 1:]]
-                raise MachineHang(f'{machine.description}: {where} did not end ({got.get("error")}); '
-                                  f'not run: {", ".join(not_run) or "none"}\nDOSBox-X said:\n{tail}',
-                                  machine.key, cases[len(results)].name if len(results) < len(cases) else None,
-                                  not_run, results)
-            deaths.append(f'start {attempt}: the emulator died in {where}: {got.get("error")}\n{tail}')
-    raise MachineDead(f'{machine.description}: the emulator died in each of {attempts} starts\n' + '\n'.join(deaths))
+            if image is None:
+                return got, {}, {}, set()
+            disks.c_drive.write_bytes(image)
+            drive, _, inside, inside_folders = read_c_drive(disks, tmp / f'start{attempt}', c_drive_files or ())
+            return got, drive, inside, inside_folders
+
+        return _started(machine, cases, attempts, one_start)
 
 
 def run(machine, cases, programs_dir=None, c_drive_files=None, start_datetime=None, timeout=None,
@@ -245,34 +267,10 @@ def run(machine, cases, programs_dir=None, c_drive_files=None, start_datetime=No
     conf = _CONF.format(cputype=machine.cputype, fpu=machine.fpu, cycles=cycles) + '\n'.join(
         ['mount c .', 'c:', f'set PATH={DOS_PATH}', r'call C:\HARNESS\RUN.BAT', f'echo {END_MARKER}']) + '\n'
 
-    names = [c.name for c in cases]
-    described = machine.description
-    deaths = []
-    for attempt in range(1, attempts + 1):
+    def one_start(attempt):
         with scratch(f'dosboxx-{machine.key}-') as tmp:
             got = _start(node, dist, conf, files, stall, limit, tmp)
-        results = collect_all(got['files'], cases)
-        where = stopped_at(got['files'], cases, results, got.get('lastCase'))
-        if got['status'] == 'done':
-            if len(results) < len(cases):
-                raise MachineError(f'{described}: the batch ended but {where} left no results')
-            inside, folders_inside = own_part(got['files'], set(got['folders']))
-            messages = [(names[n - 1] if 0 < n <= len(names) else None, text) for n, text in got.get('logLines', [])]
-            return DosRun(machine.key, results, inside, folders_inside, attempt, got['seconds'],
-                          got['startSeconds'], messages)
-        tail = '\n'.join(got.get('messages', [])[-8:] + [got.get('log', '')[-1500:]])
-        if got['status'] == 'fault':
-            began = got.get('faultCase') or 0  # the case's number, 0 before the first
-            case = names[began - 1] if began else None
-            at = f'case {case!r}' if case else 'the shell, before the first case'
-            before = {n: results[n] for n in names[:max(began - 1, 0)] if n in results}
-            raise MachineFault(f'{described}: a CPU fault in {at}: {got.get("error")}\n'
-                               f'DOSBox-X said:\n{tail}', machine.key, case, got.get('error'), before)
-        if got['status'] == 'hung':
-            hung = names[len(results)] if len(results) < len(names) else None
-            not_run = names[len(results) + 1:]
-            raise MachineHang(f'{described}: {where} did not end ({got.get("error")}); '
-                              f'not run: {", ".join(not_run) or "none"}\nDOSBox-X said:\n{tail}',
-                              machine.key, hung, not_run, results)
-        deaths.append(f'start {attempt}: the emulator died in {where}: {got.get("error")}\n{tail}')
-    raise MachineDead(f'{described}: the emulator died in each of {attempts} starts\n' + '\n'.join(deaths))
+        inside, inside_folders = own_part(got['files'], set(got['folders']))
+        return got, got['files'], inside, inside_folders
+
+    return _started(machine, cases, attempts, one_start)
