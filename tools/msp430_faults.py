@@ -373,7 +373,7 @@ def read_accepted(path):
     return entries
 
 
-def source_text(site, root):
+def source_path(site, root):
     # The build maps the tree's folder away (-ffile-prefix-map): a relative
     # name is the tree's, else the compile folder's.
     path = Path(site.file)
@@ -381,6 +381,11 @@ def source_text(site, root):
         path = Path(root) / site.file
         if not path.exists() and site.folder:
             path = Path(site.folder) / site.file
+    return path
+
+
+def source_text(site, root):
+    path = source_path(site, root)
     try:
         return _normal(path.read_text(encoding='utf-8', errors='replace').split('\n')[site.line - 1])
     except (OSError, IndexError):
@@ -420,9 +425,8 @@ def main(argv):
     entries = read_accepted(args.accepted)
     refused, stale = judge(found, shown, entries, root)
     for site, text in refused:
-        place = site.file
-        if Path(place).is_absolute() and Path(place).resolve().is_relative_to(root):
-            place = str(Path(place).resolve().relative_to(root))
+        place = source_path(site, root).resolve()
+        place = str(place.relative_to(root)) if place.is_relative_to(root) else str(place)
         print(f'{shown}: in {site.demangled or site.function}: clang\'s MSP430 backend miscompiles here '
               f'({site.fault}): {place}:{site.line}: {text}\n'
               f'    MIR: {site.mir}\n    {site.why}\n'

@@ -294,6 +294,12 @@ async function check(browser) {
             status: (await fetch(a.href, { method: "HEAD" })).status,
         }))),
     }));
+    // The page has its answers; puppeteer's events of them may still be on
+    // their way (a loaded machine), and the requests are checked whole.
+    const answeredBy = Date.now() + 5000;
+    while (result.requests.some((r) => r.url.startsWith("http") && r.status === undefined) && Date.now() < answeredBy) {
+        await new Promise((resolve) => setTimeout(resolve, 20));
+    }
 }
 
 // Waits until the page's queue is empty and the PC waits at its prompt, the
