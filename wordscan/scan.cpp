@@ -11,7 +11,8 @@ namespace {
 constexpr uint8_t ScandinavianChars[6] = {0x84, 0x86, 0x8E, 0x8F, 0x94, 0x99};
 
 constexpr int OffsetWidth = 8;  // "$", five digits and ": ": what an offset adds in front of a word
-void WriteOffsetDigits(uint32_t address, char* into);
+struct OffsetPrefix;
+void WriteOffsetDigits(uint32_t address, OffsetPrefix& prefix);
 
 WordSearch NewSearch(const ScanRequest& request) {
     WordSearch search;
@@ -31,17 +32,33 @@ WordSearch NewSearch(const ScanRequest& request) {
     return search;
 }
 
-void WriteResultLine(const Str255& word, int32_t terminatorAddress, bool showOffsets) {
+// The text in front of a word when offsets are shown: "$", the five low
+// hexadecimal digits of the byte before the word and ": ". Its first three
+// digits change once in 256 bytes, every few dozen lines of text, and are
+// written only then.
+struct OffsetPrefix {
+    Str255 text;
+    uint32_t page;  // the bits 8 to 19 of the address that the first three digits show
+};
+
+OffsetPrefix NewOffsetPrefix() {
+    OffsetPrefix prefix;
+    prefix.text.chars[0] = '$';
+    prefix.text.chars[6] = ':';
+    prefix.text.chars[7] = ' ';
+    prefix.page = 1;  // no address's: the first offset writes them all
+    return prefix;
+}
+
+void WriteResultLine(const Str255& word, int32_t terminatorAddress, bool showOffsets, OffsetPrefix& prefix) {
     if (showOffsets) {
-        // "$", the five low hexadecimal digits of the byte before the word
-        // and ": ", with no digits made only to be dropped. (The statements
-        // keep their lines: the report of a write that failed names them.)
+        // (The statements keep their lines: the report of a write that
+        // failed names them.)
         uint32_t before = static_cast<uint32_t>(terminatorAddress - word.length - 1);
-        Str255 prefix;
-        prefix.length = OffsetWidth;
-        prefix.chars[0] = '$';
-        WriteOffsetDigits(before, prefix.chars + 1);
-        Write(Output, prefix);
+        WriteOffsetDigits(before, prefix);
+        // Stored again here, the length is a constant to the copy.
+        prefix.text.length = OffsetWidth;
+        Write(Output, prefix.text);
         // Whoever reads the results as they come sees each offset at once.
         HandOn(Output);
     }
@@ -58,13 +75,21 @@ void WriteHalfDigits(uint16_t half, char* into) {
     into[0] = HexDigits[half >> 12];
 }
 
-// The five low hexadecimal digits of a linear address and ": ": the fifth
-// digit from the high half, the other four from the low one.
-void WriteOffsetDigits(uint32_t address, char* into) {
+// The five low hexadecimal digits of a linear address, after the "$": the
+// last two always, the first three when the address's page differs from the
+// one they show (the fifth from the high half, the others from the low one).
+void WriteOffsetDigits(uint32_t address, OffsetPrefix& prefix) {
+    char* const into = prefix.text.chars + 1;
+    const uint16_t low = static_cast<uint16_t>(address);
+    into[4] = HexDigits[low & 0xF];
+    into[3] = HexDigits[(low >> 4) & 0xF];
+    // (A mask, no shift: a 16-bit machine masks each half in one step.)
+    const uint32_t page = address & 0xFFF00;
+    if (page == prefix.page) return;
+    prefix.page = page;
+    into[2] = HexDigits[(low >> 8) & 0xF];
+    into[1] = HexDigits[low >> 12];
     into[0] = HexDigits[(address >> 16) & 0xF];
-    WriteHalfDigits(static_cast<uint16_t>(address), into + 1);
-    into[5] = ':';
-    into[6] = ' ';
 }
 
 }  // namespace
@@ -88,6 +113,7 @@ void ScanMemory(const ScanRequest& request) {
     // run of memory into the next.
     Str255 word;
     word.length = 0;
+    OffsetPrefix prefix = NewOffsetPrefix();
     uint32_t a = static_cast<uint32_t>(request.startAddress);
     for (;;) {
         const uint32_t last = BeginLinearRun(a, end);
@@ -104,7 +130,7 @@ void ScanMemory(const ScanRequest& request) {
             // (showOffsets is read from the request here: a copy of it would
             // take a register that the 16-bit code's loop then lacks for `a`,
             // five instructions more a line.)
-            WriteResultLine(word, static_cast<int32_t>(a), request.showOffsets);
+            WriteResultLine(word, static_cast<int32_t>(a), request.showOffsets, prefix);
             word.length = 0;
             if (++a == past) break;
         }

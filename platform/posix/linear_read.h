@@ -104,7 +104,12 @@ inline uint32_t TakeWord(const WordSearch& search, Str255& word, uint32_t addres
             const uintptr_t stop = past + static_cast<uintptr_t>(i + kept);
             char* const placesEnd = word.chars + kept;
             intptr_t k = 1 - kept;  // below 0: at least two places are kept
+            // Two characters a round: one jump back for the two.
             for (;;) {
+                c = ReadLinearByte(stop + static_cast<uintptr_t>(k));
+                if (!(classes[c] & WordBodyChars)) break;
+                placesEnd[k] = static_cast<char>(c);
+                if (++k == 0) break;
                 c = ReadLinearByte(stop + static_cast<uintptr_t>(k));
                 if (!(classes[c] & WordBodyChars)) break;
                 placesEnd[k] = static_cast<char>(c);

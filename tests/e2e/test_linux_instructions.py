@@ -26,10 +26,9 @@ LICENSES = Path("/usr/share/common-licenses")
 SEABIOS = Path("/usr/share/seabios")
 # The two sizes of each image whose difference is measured, and make bench's
 # budgets of the default face in each mode (doc/speed-linux.md). With offsets
-# on text a result line is most of the cost, and it is held to make bench's
-# budget everywhere, not yet to that of the text image; on a PC's megabyte,
-# mostly runs of bytes outside every word, the passage between words is.
-IMAGES = {"text": ((1 << 18, 1 << 19), {"offsets": 0.25, "no offsets": 0.20}),
+# on text a result line is most of the cost; on a PC's megabyte, mostly runs
+# of bytes outside every word, the passage between words is.
+IMAGES = {"text": ((1 << 18, 1 << 19), {"offsets": 0.20, "no offsets": 0.20}),
           "pc": ((1 << 16, 1 << 20), {"offsets": 0.06, "no offsets": 0.06})}
 MODES = {"offsets": (["/b"], ["-t", "x"]), "no offsets": (["/b", "/o"], [])}
 
