@@ -118,7 +118,9 @@ class WebPageTest(unittest.TestCase):
         header = screen_lines(zembrix_texts.HEADER)
         footer = ["", SOME_FOOTER]
         long_words = [word for word in words if len(word) >= 8]
+        # The programs carry the day the PC's clock starts on, not the host's today.
         dir_listing = [rf"^{name:<8} COM +{(DOS_DIR / f'{name}.COM').stat().st_size:,} "
+                       rf"{DOSBOX_X_FIRST_DAY:%m/%d/%Y} "
                        for name in sorted(p.dos_name for p in PROGRAMS)]
         return {
             SCAN: ("C:\\>", header + offsets + footer, "C:\\>"),

@@ -35,12 +35,13 @@ export async function fetchWasm(url, onBytes) {
     }));
 }
 
-// From now on the page's fetch of url is answered with bytes, which the page
-// keeps: the emulator's package fetches its worker's script at every start,
-// and a Restart after the network has gone must find it.
-export function keepForRestarts(url, bytes, type) {
+// From now on the page's fetch of url is answered with parts (strings and
+// bytes, one after the other), which the page keeps: the emulator's package
+// fetches its worker's script at every start, and a Restart after the
+// network has gone must find it.
+export function keepForRestarts(url, parts, type) {
     const kept = new URL(url, location.href).href;
-    const blob = new Blob([bytes], { type });
+    const blob = new Blob(parts, { type });
     const fromNetwork = globalThis.fetch.bind(globalThis);
     globalThis.fetch = (input, init) => {
         const asked = input instanceof Request ? input.url : new URL(String(input), location.href).href;

@@ -2,6 +2,7 @@
 // canvas and as text, and passes keys, example commands and typed lines on.
 import { DosMachine } from "./machine.js";
 import { keyOfCode, untypable } from "./keyboard.js";
+import { datingScript } from "./file-dates.js";
 import { fetchBytes, fetchWasm, keepForRestarts, loadScript, Progress } from "./loader.js";
 import { newOutput } from "./screen-text.js";
 
@@ -60,8 +61,9 @@ async function load() {
     // here first, it is counted and kept, and every request of the package's
     // for it is answered from what the page holds, so that Restart needs no
     // network (the WebAssembly module stays compiled in window.compiled).
+    // The page's dating of its files goes at its head (file-dates.js).
     const worker = fetchOne(EMULATOR + "wdosbox-x.js").then((bytes) => {
-        keepForRestarts(EMULATOR + "wdosbox-x.js", bytes, "text/javascript");
+        keepForRestarts(EMULATOR + "wdosbox-x.js", [datingScript(site.files), bytes], "text/javascript");
         return bytes;
     });
     const files = {};
