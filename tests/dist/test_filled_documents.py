@@ -1,0 +1,49 @@
+"""The facts README.md, HACKING.md and the manual pages restate are what
+their sources hold (tools/doc_facts.py names each source): the memory each
+program needs from the dos build, the program lists and counts from
+programs.list, the usage lines, switches and messages from the programs'
+texts. A fact that changes at its source fails here until make docs has
+written it into every document that marks it; the DOS texts' facts are filled
+in as tools/dist ships them (test_package.py)."""
+
+import sys
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+from suite_texts import DOS_DIR, ROOT, needs_memory  # noqa: E402
+sys.path.insert(0, str(ROOT / "tools"))
+import doc_facts  # noqa: E402
+
+
+class FilledDocuments(unittest.TestCase):
+    def test_each_marked_fact_is_its_source_s(self):
+        for name in doc_facts.marked_documents():
+            with self.subTest(name):
+                text = (ROOT / name).read_text(encoding="utf-8")
+                filled = doc_facts.fill_marked(name, text, DOS_DIR)
+                self.assertEqual(text, filled, f"{name}: run make docs")
+
+    def test_a_stale_fact_is_written_again(self):
+        # The fill rewrites what stands between the marks, whatever it holds.
+        stale = {
+            "README.md": ("<!-- fill refusal ZEMBRIX -->`" + needs_memory("ZEMBRIX", 99).decode() + "`<!-- /fill -->",
+                          "<!-- fill refusal ZEMBRIX -->`" + doc_facts.fact("refusal ZEMBRIX", DOS_DIR)[1]
+                          + "`<!-- /fill -->"),
+            "man/zembrix.1": ('.\\" fill memory ZEMBRIX => % KiB\n99 KiB\nmore\n.\\" /fill',
+                              '.\\" fill memory ZEMBRIX => % KiB\n' + doc_facts.fact("memory ZEMBRIX", DOS_DIR)[1]
+                              + ' KiB\n.\\" /fill'),
+        }
+        for name, (text, expected) in stale.items():
+            with self.subTest(name):
+                self.assertEqual(doc_facts.fill_marked(name, text, DOS_DIR), expected)
+
+    def test_an_unknown_fact_stops_the_fill(self):
+        for directive in ("memory NOSUCH", "programs nosuch", "{zembrix.NO_SUCH_TEXT}", "{dircmds.unable_to_remove}"):
+            with self.subTest(directive):
+                with self.assertRaises((doc_facts.FactError, ValueError)):
+                    doc_facts.fill_marked("README.md", f"<!-- fill {directive} -->x<!-- /fill -->", DOS_DIR)
+
+
+if __name__ == "__main__":
+    unittest.main()
