@@ -6,6 +6,7 @@ texts. A fact that changes at its source fails here until make docs has
 written it into every document that marks it; the DOS texts' facts are filled
 in as tools/dist ships them (test_package.py)."""
 
+import difflib
 import importlib.machinery
 import importlib.util
 import re
@@ -56,7 +57,9 @@ class FilledDocuments(unittest.TestCase):
             with self.subTest(name):
                 text = (ROOT / name).read_text(encoding="utf-8")
                 filled = doc_facts.fill_marked(name, text, DOS_DIR)
-                self.assertEqual(text, filled, f"{name}: run make docs")
+                stale = [line for line in difflib.unified_diff(text.splitlines(), filled.splitlines(), lineterm="", n=0)
+                         if line[:1] in "+-" and line[:3] not in ("+++", "---")]
+                self.assertEqual(stale, [], f"{name}: its facts are not the build's: run make docs")
 
     def test_no_message_is_quoted_but_as_a_marked_fact(self):
         # A message a document shows is filled in from the programs' texts,
