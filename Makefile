@@ -7,6 +7,8 @@
 #   make fuzz   every fuzzer for FUZZ_SECONDS seconds (default 180) from its kept corpus, and
 #               as long the translator route against native builds of new generated functions
 #   make dist   dist/DOSSUITE.ZIP (a FreeDOS package) and dist/SUITE.IMG (a 1.44 MB floppy)
+#   make docs   the facts README.md, HACKING.md and the manual pages restate, written
+#               from the build, programs.list and the programs' texts (tools/fill-docs)
 #   make web    dist/web/, a static web page that runs the programs on DOSBox-X in the browser
 #   make web-bench  the page's timings and download size, in headless Chromium
 #   make install / uninstall   the built Linux programs, their manual pages and the shell function
@@ -32,7 +34,7 @@ DESTDIR ?=
 # unused and CMake would warn.
 DOS_TOOLCHAIN = $(if $(wildcard $(DOS_DIR)/CMakeCache.txt),,-DCMAKE_TOOLCHAIN_FILE=cmake/dos-toolchain.cmake)
 
-.PHONY: all host dos check-build test demo bench fuzz clean dist web web-bench install uninstall
+.PHONY: all host dos check-build test demo bench fuzz clean dist docs web web-bench install uninstall
 
 all: host dos
 
@@ -86,6 +88,11 @@ fuzz:
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) tools/fuzz $(CHECK_DIR) & fuzzers=$$!; \
 		status=0; FUZZ_SECONDS=$(FUZZ_SECONDS) python3 tests/translator/differential.py || status=1; \
 		wait $$fuzzers || status=1; exit $$status
+
+# The documents' marked facts, as the build has them; make test fails
+# (dist.test_filled_documents) until they are.
+docs: dos
+	@python3 tools/fill-docs $(DOS_DIR)
 
 dist: all
 	@tools/ensure-deps dist

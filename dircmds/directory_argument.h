@@ -6,6 +6,7 @@
 #pragma once
 #include <stdint.h>
 
+#include "dircmds_texts.h"
 #include "str255.h"
 #include "system_text.h"
 
@@ -45,5 +46,6 @@ void WriteNameRule();
 // followed by the mask, formed only now, so that MS-DOS never sees it, as one
 // line. The error code itself is never shown; a refusal is followed by the
 // system's own words for it, when it has some, and ends the run as failed. A
-// name as given is shown as it is, in a line of system text.
+// name as given is shown as it is, in a line of system text. The programs pass
+// their texts' report lines (dircmds_texts.h: TEXT_UNABLE_TO_REMOVE_0, ...).
 void ReportDirectoryResult(uint16_t result, Str255 name, const char* successText, const char* failureText);

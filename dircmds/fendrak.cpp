@@ -49,7 +49,7 @@ void ShowUsage() { WriteLine(Output, "Usage: FENDRAK [DirectoryName]"); }
 // nothing is checked beforehand and nothing is retried.
 void RemoveDirectoryAndReport(Str255 name) {
     uint16_t result = DosRemoveDirectory(name);
-    ReportDirectoryResult(result, name, "Removed directory using mask ", "Unable to remove directory ");
+    ReportDirectoryResult(result, name, TEXT_REMOVED_USING_MASK_0, TEXT_UNABLE_TO_REMOVE_0);
 }
 
 }  // namespace

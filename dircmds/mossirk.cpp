@@ -53,7 +53,7 @@ void ShowUsage() { WriteLine(Output, "Usage: MOSSIRK [DirectoryName]"); }
 // leaves both as they were, the drive a leading letter switched included.
 void ChangeDirectoryAndReport(Str255 name) {
     uint16_t result = DosChangeDirectory(name);
-    ReportDirectoryResult(result, name, "Changed directory using mask ", "Unable to go to directory ");
+    ReportDirectoryResult(result, name, TEXT_CHANGED_USING_MASK_0, TEXT_UNABLE_TO_GO_TO_0);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ class Program(NamedTuple):
     texts: str     # its texts module
     com_kib: str   # the most KiB its .COM file may take
     memory_kib: str  # the most KiB of memory it may need
+    summary: str     # what it does, as the documents' lists of the programs say
 
     def texts_entry(self):
         """What the program's texts module says of it for the shared tables."""
@@ -31,7 +32,7 @@ def read_programs(path=LIST):
     programs = []
     for line in path.read_text().splitlines():
         if line.strip() and not line.startswith("#"):
-            programs.append(Program(*line.split()))
+            programs.append(Program(*line.split(None, 6)))
     return tuple(programs)
 
 

@@ -8,7 +8,7 @@
 #include "usage_errors.h"
 #include "settings.h"
 #include "system_ways.h"
-
+#include "zembrix_texts.h"
 namespace {
 
 const char* const ValidSwitches[4] = {"/b", "/m", "/s", "/o"};
@@ -146,16 +146,16 @@ void ErrorHalt(const Str255& message) {
     EndFailedRun(UsageFailure);
 }
 
-// The box is drawn in code page 437: B3 is the vertical bar, C0 the corner
-// and C4 the horizontal bar.
+// The lines of tests/texts/zembrix.txt's USAGE (the synopsis, a box line a
+// switch), a statement a line: a failed write's report names the line.
 void WriteUsage() {
-    WriteLine(Console, "Usage:");
-    WriteLine(Console, "ZEMBRIX [/b] [/m###] [/o] [/s] StartAddressInHex EndAddressInHex");
-    WriteLine(Console, "          \xB3    \xB3       \xB3    \xB3");
-    WriteLine(Console, "          \xB3    \xB3       \xB3    \xC0\xC4 Scandinavian (Finnish) character set");
-    WriteLine(Console, "          \xB3    \xB3       \xC0\xC4 Omit the offset information from the output");
-    WriteLine(Console, "          \xB3    \xC0\xC4 Minimum number of characters considered a word (default 4)");
-    WriteLine(Console, "          \xC0\xC4 Batch mode, no headers or footers");
+    WriteLine(Console, TEXT_USAGE_LINE_0);
+    WriteLine(Console, TEXT_USAGE_LINE_1);
+    WriteLine(Console, TEXT_USAGE_LINE_2);
+    WriteLine(Console, TEXT_USAGE_LINE_3);
+    WriteLine(Console, TEXT_USAGE_LINE_4);
+    WriteLine(Console, TEXT_USAGE_LINE_5);
+    WriteLine(Console, TEXT_USAGE_LINE_6);
 }
 
 void WriteHelp() {

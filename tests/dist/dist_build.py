@@ -22,6 +22,7 @@ from suite_programs import PROGRAMS as LISTED  # noqa: E402
 from suite_texts import DOS_DIR, HOST_DIR, ROOT  # noqa: E402
 
 TOOLS = ROOT / "tools"
+sys.path.insert(0, str(TOOLS))
 PROGRAMS = tuple(sorted(program.dos_name for program in LISTED))
 DOCUMENTS = ("README",) + PROGRAMS
 PACKAGE = "DOSSUITE"

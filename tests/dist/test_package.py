@@ -17,6 +17,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 from dist_build import (DOCUMENTS, DOS_DIR, PACKAGE, PROGRAMS, ROOT, build_dist, commit_time, git,  # noqa: E402
                         read_floppy)
 from clock_shim import clock_env  # noqa: E402
+from doc_facts import fill_dos_text  # noqa: E402
 from dosmachine.fat import fat_image_faults  # noqa: E402
 from suite_programs import PROGRAMS as LISTED  # noqa: E402
 from suite_texts import (CONTACT, MAKER_EMAIL, MAKER_HOME_PAGE, MAKER_NAME, SUITE_NAME, memory_needed,  # noqa: E402
@@ -145,13 +146,15 @@ class DosTexts(unittest.TestCase):
                     self.assertLessEqual(len(line), 79, f"line {number}")
 
     def test_documents_are_the_doc_folder_in_code_page_437(self):
+        # Each with the facts it marks filled in: its own marks none left.
         version, = lsm_fields(MEMBERS[f"APPINFO/{PACKAGE}.LSM"][1])["Version"]
         for name, path in TEXT_SOURCES.items():
             with self.subTest(name):
                 source = path.read_text(encoding="utf-8")
                 shipped = MEMBERS[f"DOC/{PACKAGE}/{name}.TXT"][1]
                 self.assertEqual(shipped.decode("cp437").replace("\r\n", "\n"),
-                                 source.replace("@VERSION@", version))
+                                 fill_dos_text(source.replace("@VERSION@", version), DOS_DIR))
+                self.assertNotIn(b"<<fill", shipped)
                 self.assertEqual(FLOPPY.files[f"{name}.TXT"].data, shipped)
         # The letters outside ASCII, as TYPE shows them.
         self.assertIn(b"\x84 \x86 \x94 \x8e \x8f \x99", MEMBERS[f"DOC/{PACKAGE}/ZEMBRIX.TXT"][1])

@@ -1,8 +1,9 @@
 """The texts that count the suite's programs or list them say what
 programs.list says: the banner every program writes (its affiliation line,
 which the other tests hold each program's output to), README.md, the DOS
-texts, the manual pages, HACKING.md and the web page. A program added to programs.list, or taken out,
-fails here until each of them says so."""
+texts as shipped, the manual pages, HACKING.md and the web page. A program
+added to programs.list, or taken out, fails here until each of them says so
+(most of them fill their lists and counts in from it: tools/doc_facts.py)."""
 
 import re
 import sys
@@ -12,7 +13,9 @@ from pathlib import Path
 TESTS = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(TESTS))
 from suite_programs import PROGRAMS  # noqa: E402
-from suite_texts import AFFILIATION, ROOT  # noqa: E402
+from suite_texts import AFFILIATION, DOS_DIR, ROOT  # noqa: E402
+sys.path.insert(0, str(ROOT / "tools"))
+from doc_facts import MARKDOWN_MARK, fill_dos_text  # noqa: E402
 
 NUMBER_WORDS = ("no", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten",
                 "eleven", "twelve")
@@ -26,12 +29,21 @@ README = ROOT / "README.md"
 DOS_README = ROOT / "doc" / "README.TXT"
 
 
+def read(path):
+    """A document as its reader gets it: a DOS text filled in as tools/dist
+    ships it, Markdown without the marks of its facts."""
+    text = path.read_text(encoding="utf-8")
+    if path.suffix == ".TXT":
+        return fill_dos_text(text, DOS_DIR)
+    return MARKDOWN_MARK.sub(lambda found: found.group(3), text) if path.suffix == ".md" else text
+
+
 def texts():
     """(name, text) of every text that may count the programs."""
     yield "the banner's affiliation line", AFFILIATION.decode("cp437")
     for path in [README, ROOT / "HACKING.md", ROOT / "web" / "index.html", *sorted((ROOT / "doc").glob("*.TXT")),
                  *sorted((ROOT / "man").glob("*.1"))]:
-        yield str(path.relative_to(ROOT)), path.read_text(encoding="utf-8")
+        yield str(path.relative_to(ROOT)), read(path)
 
 
 def names(pattern, text, flags=re.MULTILINE):
@@ -52,11 +64,11 @@ class ProgramList(unittest.TestCase):
         self.assertGreaterEqual(counted, 3)
 
     def test_every_list_of_the_programs_is_the_list(self):
-        readme = README.read_text(encoding="utf-8")
-        dos_readme = DOS_README.read_text(encoding="utf-8")
+        readme = read(README)
+        dos_readme = read(DOS_README)
         table = re.search(r"^\| program \| what it does \|\n(.*?)\n\n", readme, re.MULTILINE | re.DOTALL).group(1)
         intro = re.search(r"utilities for MS-DOS:\n\n(.*?)\n\n", dos_readme, re.DOTALL).group(1)
-        texts_sentence = re.search(r"text file of its own: ([^.]*(?:\.TXT[^.]*)*)\.\s", dos_readme).group(1)
+        texts_sentence = re.search(r"text file of its own:\s+([^.]*(?:\.TXT[^.]*)*)\.\s", dos_readme).group(1)
         installed = re.search(r"copies the programs `make` built \(([^)]*)\)", readme).group(1)
         lists = {
             "README.md, the table of programs": (names(r"^\| ([A-Z0-9]+) \| ", table), DOS_NAMES),

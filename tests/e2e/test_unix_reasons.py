@@ -24,7 +24,7 @@ from clock_privilege import without_sys_time  # noqa: E402
 from clock_shim import clock_env  # noqa: E402
 from dircmds_texts import refused_as_given  # noqa: E402
 from linux_face_texts import linux_text  # noqa: E402
-from suite_texts import HOST_DIR, lines, runtime_error  # noqa: E402
+from suite_texts import HOST_DIR, extra_operand, lines, runtime_error, write_error  # noqa: E402
 
 TIMEOUT = 20
 LOOP = os.strerror(errno.ELOOP)
@@ -70,7 +70,7 @@ class UnixReasons(unittest.TestCase):
                 with open("/dev/full", "wb") as full:
                     done = self.run_program(name, *args, stdout=full)
                 self.assertEqual((done.returncode, done.stderr),
-                                 (status, program(name).encode() + b": write error: No space left on device\n"))
+                                 (status, write_error(program(name), os.strerror(errno.ENOSPC))))
         # The DOS face reports it as the DOS programs do.
         with open("/dev/full", "wb") as full:
             done = self.run_program("kalvorn", env={"SUITE_MODE": "dos"}, stdout=full)
@@ -106,10 +106,10 @@ class UnixReasons(unittest.TestCase):
     def test_an_operand_too_many_is_a_usage_error_and_double_dash_may_follow_switches(self):
         z, k = zembrix_texts, kalvorn_texts
         cases = [  # arguments, status, standard output, standard error of the Linux face
-            ("zembrix", ["0", "F", "extra"], 1, b"", linux_text(lines("Error: extra operand extra") + z.BELL)),
-            ("zembrix", ["/b", "/o", "0", "F", "1", "2"], 1, b"", linux_text(lines("Error: extra operand 1") + z.BELL)),
+            ("zembrix", ["0", "F", "extra"], 1, b"", linux_text(lines(extra_operand("extra")) + z.BELL)),
+            ("zembrix", ["/b", "/o", "0", "F", "1", "2"], 1, b"", linux_text(lines(extra_operand("1")) + z.BELL)),
             ("kalvorn", ["-5", "extra"], 1, b"",
-             linux_text(b"\r\n" + lines("Error: extra operand extra") + b"\r\n\a" + lines(k.USAGE) + b"\r\n")),
+             linux_text(b"\r\n" + lines(extra_operand("extra")) + b"\r\n\a" + lines(k.USAGE) + b"\r\n")),
             ("zembrix", ["/b", "/o", "--", "0", "3FFFF"], 0, b"abcd\n" * WORDS, b""),
             ("zembrix", ["/b", "--", "/o", "0", "9"], 0, b"abcd\nabcd\n", b""),
         ]

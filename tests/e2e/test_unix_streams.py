@@ -20,7 +20,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 import bounded  # noqa: E402
 from clock_privilege import without_sys_time  # noqa: E402
 from kalvorn_texts import REFUSED  # noqa: E402
-from suite_texts import HOST_DIR, runtime_error  # noqa: E402
+from suite_texts import HOST_DIR, runtime_error, write_error  # noqa: E402
 
 TIMEOUT = 20
 ZEMBRIX = str(HOST_DIR / "zembrix")
@@ -86,7 +86,7 @@ class UnixStreams(unittest.TestCase):
             done = bounded.run([ZEMBRIX, "/b", "0", "FFFFF"], timeout=TIMEOUT, env=self.env["linux"],
                                stdout=full, stderr=subprocess.PIPE)
         self.assertEqual(done.returncode, 101)
-        self.assertEqual(done.stderr, ZEMBRIX.encode() + b": write error: No space left on device\n")
+        self.assertEqual(done.stderr, write_error(ZEMBRIX, os.strerror(errno.ENOSPC)))
 
     def interrupted(self, argv, face):
         """Runs argv with standard output a pipe nobody reads, until it is
