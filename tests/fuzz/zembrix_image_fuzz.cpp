@@ -126,13 +126,13 @@ __attribute__((no_sanitize("coverage"))) void CheckResults(const FakeMachine& ma
         Require(lines.empty() && machine.memoryReads.empty());
         return;
     }
-    const Scan scan{machine, request.start, request.end, request.scandinavian};
+    const Scan scan{machine, request.scan.startAddress, request.scan.endAddress, request.scan.scandinavianMode};
     Require(static_cast<int64_t>(machine.memoryReads.size()) == scan.end - scan.start + 1);
     for (size_t i = 0; i < machine.memoryReads.size(); ++i)
         Require(machine.memoryReads[i] == scan.start + static_cast<int64_t>(i));
     int64_t after = scan.start;  // the words come in ascending order
     for (const std::string& line : lines) {
-        if (request.offsets) {
+        if (request.scan.showOffsets) {
             int64_t terminator = scan.CheckWithOffset(line);
             Require(terminator >= after);
             after = terminator + 1;
@@ -152,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ZembrixRequest request = AskZembrix(machine);
     int64_t base = 0;
     if (request.addressesUnderstood && request.scans && rest.size() >= 1)
-        base = std::max<int64_t>(0, request.start - static_cast<uint8_t>(rest[0]));
+        base = std::max<int64_t>(0, request.scan.startAddress - static_cast<uint8_t>(rest[0]));
     // One buffer for every run: a fresh megabyte each time costs more than the scan.
     static std::vector<uint8_t> memory;
     memory.assign(static_cast<size_t>(base), 0);
