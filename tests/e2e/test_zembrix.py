@@ -212,11 +212,10 @@ class Scans(WithImage):
         memory = bytes(rng.choice(alphabet) for _ in range(1 << 20))
         image = Path(self.folder.name) / "random.img"
         image.write_bytes(memory)
-        for switches, options in (([], {}), (["/o"], {"offsets": False}), (["/s", "/m2"], {"scandinavian": True, "minimum": 2}),
-                                  (["/o", "/s"], {"offsets": False, "scandinavian": True})):
+        for switches in ([], ["/o"], ["/s", "/m2"], ["/o", "/s"]):
             with self.subTest(switches=switches):
                 result = run(["/b", *switches, "0", "FFFFF"], image, frozen=False)
-                self.assertEqual(result.stdout, reference_scan(memory, 0, 0xFFFFF, **options))
+                self.assertEqual(result.stdout, reference_scan(memory, 0, 0xFFFFF, switches))
 
 
 class CommandLine(WithImage):
