@@ -109,6 +109,14 @@ def scan_settings(switches=()) -> dict:
     return settings
 
 
+def usage_switches() -> list:
+    """Every switch ZEMBRIX's usage line names, as typed: with a number, 2, where
+    the line shows "###". A switch added to the usage line comes here by itself,
+    and scan_settings refuses it until it knows what it does."""
+    synopsis = TEXTS["SYNOPSIS"].decode("cp437")
+    return [re.sub("#+", "2", written) for written in re.findall(r"\[(/[^\]]+)\]", synopsis)]
+
+
 def reference_scan(memory: bytes, start: int, end: int, switches=(), base: int = 0) -> bytes:
     """The result lines for the bytes of `memory`, whose first byte is at linear
     address `base`, from `start` to `end` inclusive, scanned as `switches` (the
