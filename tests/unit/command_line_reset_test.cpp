@@ -7,7 +7,6 @@
 // the bare run after the reading shows what the reading set.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "fendrak.h"
 #include "kalvorn.h"
 #include "mossirk.h"
+#include "usage_switches.h"
 #include "zembrix.h"
 
 namespace {
@@ -49,20 +49,15 @@ FakeMachine ZembrixWith(const std::string& switches) {
 }
 
 // Every switch that ZEMBRIX's usage line names, each in the spellings it
-// takes: the first two characters in either case, then a number where the
-// usage line shows "###" (2, which /m takes), else anything. A switch added to
-// the usage line comes here by itself.
+// takes: the first two characters in either case, then anything where it
+// takes no number.
 std::vector<std::vector<std::string>> ZembrixSwitchSpellings() {
     std::vector<std::vector<std::string>> switches;
-    const std::string& synopsis = TextsOf("zembrix")["SYNOPSIS"];
-    const std::regex named(R"(\[(/[^\]]+)\])");
-    for (std::sregex_iterator at(synopsis.begin(), synopsis.end(), named), end; at != end; ++at) {
-        const std::string written = (*at)[1];
-        const std::string name = written.substr(0, 2);
-        std::string capital = name;
+    for (const std::string& typed : UsageSwitches(TextsOf("zembrix")["SYNOPSIS"])) {
+        std::string capital = typed;
         capital[1] = static_cast<char>(toupper(capital[1]));
-        if (written.find('#') != std::string::npos) switches.push_back({name + "2", capital + "2"});
-        else switches.push_back({name, capital, capital + "ogus"});
+        if (typed.size() > 2) switches.push_back({typed, capital});
+        else switches.push_back({typed, capital, capital + "ogus"});
     }
     return switches;
 }
