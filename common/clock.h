@@ -6,7 +6,7 @@
 
 #include "str255.h"
 
-// A value of the clock arithmetic, a time of day or a part of one, as the
+// A value of the clock arithmetic, a time of day or a span within one, as the
 // whole number of hundredths of a second it holds: the reals of that
 // arithmetic in fixed point. The clock gives whole hundredths, and everything
 // computed from its readings (a difference of two times of day, a day added
