@@ -21,10 +21,10 @@ Str255 TwoDigits(int value) {
 
 }  // namespace
 
-ClockReal CurrentTimeSeconds() {
+Hundredths CurrentTimeSeconds() {
     DosTime now = DosGetTime();
     return WholeSeconds((int32_t{now.hour} * 3600 + int32_t{now.minute} * 60) + now.second) +
-           ClockReal{now.hundredths};
+           Hundredths{now.hundredths};
 }
 
 Str255 DateText() {
@@ -43,12 +43,12 @@ Str255 TimeText() {
 }
 
 // Both are held in hundredths, so the quotient of the two counts is x / y itself.
-ClockReal RealQuotient(ClockReal x, ClockReal y) {
+Hundredths RealQuotient(Hundredths x, Hundredths y) {
     if (y.hundredths == 0) y = WholeSeconds(1);
     return WholeSeconds(x.hundredths / y.hundredths);
 }
 
-ClockReal RealRemainder(ClockReal x, ClockReal y) {
-    ClockReal rest = x - ClockReal{WholePart(RealQuotient(x, y)) * y.hundredths};
+Hundredths RealRemainder(Hundredths x, Hundredths y) {
+    Hundredths rest = x - Hundredths{WholePart(RealQuotient(x, y)) * y.hundredths};
     return WholeSeconds(WholePart(rest));
 }

@@ -49,9 +49,9 @@ def pattern(size=4096, seed=1999):
 PATTERN = pattern()
 # name: (switches, start, end, reference scan options); redirected to a file.
 SCANS = {
-    "zembrix_offsets": ([], 0x80000, 0x80FFF, {}),
-    "zembrix_plain": (["/o", "/s", "/m3"], 0x80000, 0x80FFF, {"offsets": False, "scandinavian": True, "minimum": 3}),
-    "zembrix_batch": (["/b", "/m2"], 0x80123, 0x80F0E, {"minimum": 2}),
+    "zembrix_offsets": ([], 0x80000, 0x80FFF),
+    "zembrix_plain": (["/o", "/s", "/m3"], 0x80000, 0x80FFF),
+    "zembrix_batch": (["/b", "/m2"], 0x80123, 0x80F0E),
 }
 ON_SCREEN = (0x80180, 0x801FF)  # few enough words for one screen
 C_DRIVE = {"EMPTY": None, "SUB": None, "FULL/KEEP.TXT": b"kept\r\n", "PATTERN.BIN": PATTERN}
@@ -86,7 +86,7 @@ def no_room_case(program, report):
 
 
 def scan_command(name):
-    switches, start, end, _ = SCANS[name]
+    switches, start, end = SCANS[name]
     return " ".join(["ZEMBRIX", *switches, f"{start:X}", f"{end:X}"])
 
 
@@ -167,15 +167,15 @@ class ExpectedBytes:
     def test_zembrix_finds_the_words_the_loader_put_in_memory(self):
         for machine, run in self.RUNS.items():
             with self.subTest(machine=machine):
-                for name, (_, start, end, options) in SCANS.items():
-                    expected = zembrix.reference_scan(PATTERN, start, end, base=PATTERN_AT, **options)
+                for name, (switches, start, end) in SCANS.items():
+                    expected = zembrix.reference_scan(PATTERN, start, end, switches, base=PATTERN_AT)
                     self.assertEqual(run[name].stdout, expected, name)
                     if name != "zembrix_batch":
                         top = screen_lines(zembrix.HEADER + zembrix.NOTICE) + [""]
                         self.assertEqual(run[name].screen[:len(top)], top, name)
                         self.assertEqual(footer_row(run[name].screen), len(top), name)
                 self.assertEqual(run["zembrix_batch"].screen, run["zembrix_batch"].screen_after(b"").lines)
-                words = zembrix.reference_scan(PATTERN, *ON_SCREEN, base=PATTERN_AT, offsets=False)
+                words = zembrix.reference_scan(PATTERN, *ON_SCREEN, ["/o"], base=PATTERN_AT)
                 top = screen_lines(zembrix.HEADER + words) + [""]
                 self.assertEqual(run["zembrix_on_screen"].screen[:len(top)], top)
                 self.assertEqual(footer_row(run["zembrix_on_screen"].screen), len(top))

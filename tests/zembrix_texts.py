@@ -90,10 +90,39 @@ _BODY = _LETTERS | set(range(0x30, 0x3A)) | {0x2D, 0x5F, 0x27}
 _NORDIC = {0x84, 0x86, 0x8E, 0x8F, 0x94, 0x99}
 
 
-def reference_scan(memory: bytes, start: int, end: int, minimum: int = 4, offsets: bool = True,
-                   scandinavian: bool = False, base: int = 0) -> bytes:
+def scan_settings(switches=()) -> dict:
+    """What ZEMBRIX makes of its switches, as words of its command line, for
+    the scan: each known by its first two characters in either case, the last
+    /m that gives a number winning. The one place a test reads switches: a
+    test names the switches it types, and the reference scan takes them here."""
+    settings = {"minimum": 4, "offsets": True, "scandinavian": False}
+    for switch in switches:
+        name = switch[:2].lower()
+        if name == "/m" and len(switch) > 2:
+            settings["minimum"] = int(switch[2:].lstrip("$"), 16 if switch[2:].startswith("$") else 10)
+        elif name == "/o":
+            settings["offsets"] = False
+        elif name == "/s":
+            settings["scandinavian"] = True
+        elif name != "/b" and name != "/m":
+            raise ValueError(f"ZEMBRIX takes no switch {switch}")
+    return settings
+
+
+def usage_switches() -> list:
+    """Every switch ZEMBRIX's usage line names, as typed: with a number, 2, where
+    the line shows "###". A switch added to the usage line comes here by itself,
+    and scan_settings refuses it until it knows what it does."""
+    synopsis = TEXTS["SYNOPSIS"].decode("cp437")
+    return [re.sub("#+", "2", written) for written in re.findall(r"\[(/[^\]]+)\]", synopsis)]
+
+
+def reference_scan(memory: bytes, start: int, end: int, switches=(), base: int = 0) -> bytes:
     """The result lines for the bytes of `memory`, whose first byte is at linear
-    address `base`, from `start` to `end` inclusive; missing bytes read FFh."""
+    address `base`, from `start` to `end` inclusive, scanned as `switches` (the
+    words typed, "/o", "/m3", ...) ask; missing bytes read FFh."""
+    settings = scan_settings(switches)
+    minimum, offsets, scandinavian = settings["minimum"], settings["offsets"], settings["scandinavian"]
     starts = _LETTERS | (_NORDIC if scandinavian else set())
     body = _BODY | (_NORDIC if scandinavian else set())
     longest = 71 if offsets else 79

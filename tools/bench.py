@@ -64,8 +64,8 @@ TOOLS = {  # what each measurement needs, and its Debian package
 }
 
 MODES = [
-    ("offsets", ["/b", "0", "FFFFF"], ["-n", "4", "-t", "x"], True),
-    ("no offsets", ["/b", "/o", "0", "FFFFF"], ["-n", "4"], False),
+    ("offsets", ["/b", "0", "FFFFF"], ["-n", "4", "-t", "x"]),
+    ("no offsets", ["/b", "/o", "0", "FFFFF"], ["-n", "4"]),
 ]
 DESTINATIONS = ["a file", "a pipe", "/dev/null"]
 INSTRUCTION_GOAL = 0.25   # of strings' instructions, everywhere
@@ -172,11 +172,12 @@ def linux_text(dos_bytes: bytes) -> bytes:
     return dos_bytes.decode("cp437").replace("\r\n", "\n").encode("utf-8")
 
 
-def measure(name, image, mode, zembrix_args, strings_args, offsets, scratch):
+def measure(name, image, mode, zembrix_args, strings_args, scratch):
     env = default_face(ZEMBRIX_MEMORY=str(image))
     zembrix = [ZEMBRIX, *zembrix_args]
     strings = ["strings", *strings_args, image]
-    expected = linux_text(reference_scan(image.read_bytes(), 0, 0xFFFFF, offsets=offsets))
+    switches = [word for word in zembrix_args if word.startswith("/")]
+    expected = linux_text(reference_scan(image.read_bytes(), 0, 0xFFFFF, switches))
     row = {"image": name, "mode": mode, "lines": expected.count(b"\n"), "bytes": len(expected), "differs": [],
            "instructions": {}, "wall": {}, "writes": {}}
     for destination in DESTINATIONS:
@@ -298,8 +299,8 @@ def main():
         (BENCH_DIR / name).write_bytes(data)
     scratch = BENCH_DIR / "results.txt"
 
-    rows = [measure(name, BENCH_DIR / name, mode, zembrix_args, strings_args, offsets, scratch)
-            for name in images for mode, zembrix_args, strings_args, offsets in MODES]
+    rows = [measure(name, BENCH_DIR / name, mode, zembrix_args, strings_args, scratch)
+            for name in images for mode, zembrix_args, strings_args in MODES]
 
     image = BENCH_DIR / "pc-first-megabyte.img"
     env = default_face(ZEMBRIX_MEMORY=str(image))

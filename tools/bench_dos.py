@@ -220,12 +220,12 @@ def main():
     memory = checked_dump(texts["dump"])
     if memory[TEXT_START:TEXT_END + 1] != text:
         failures.append("the text did not reach memory at 30000-8FFFF")
-    expected_words = reference_scan(text, TEXT_START, TEXT_END, offsets=False, base=TEXT_START)
+    expected_words = reference_scan(text, TEXT_START, TEXT_END, ["/o"], base=TEXT_START)
     # The lines the text run writes and the run without them does not.
     lines = expected_words.count(b"\n")
     if texts["text"].stdout != expected_words:
         failures.append(f"text /o: {len(texts['text'].stdout)} bytes, not the reference scan's {len(expected_words)}")
-    expected_long = reference_scan(text, TEXT_START, TEXT_END, minimum=79, offsets=False, base=TEXT_START)
+    expected_long = reference_scan(text, TEXT_START, TEXT_END, ["/o", "/m79"], base=TEXT_START)
     long_lines = expected_long.count(b"\n")
     lines -= long_lines
     if texts["no lines"].stdout != expected_long:

@@ -38,8 +38,8 @@ def _measure(com_path, elf_path, image, tail):
 
     machine = clock8088.Machine(Path(com_path).read_bytes(), image, region=region)
     run = machine.run(" " + tail)
-    _, start, end = tail.rsplit(" ", 2)
-    expected = reference_scan(machine.memory(), int(start, 16), int(end, 16), offsets="/o" not in tail)
+    *switches, start, end = tail.split()
+    expected = reference_scan(machine.memory(), int(start, 16), int(end, 16), switches)
     return run, run.stdout == expected
 
 

@@ -1,3 +1,5 @@
+// ZEMBRIX's closing lines (closing.h), all on the console: MS-DOS's device
+// information decides the notice, and the clock's hundredths the footer.
 #include "closing.h"
 
 #include "clock.h"
@@ -7,19 +9,17 @@
 #include "settings.h"
 
 namespace {
-
-constexpr ClockReal OneDay = WholeSeconds(86400);
+constexpr Hundredths OneDay = WholeSeconds(86400);
 constexpr uint8_t ConsoleDeviceBits = DeviceBit | ConsoleOutputBit;
-
 // Two decimal digits of a whole number: the quotient by 10, then the remainder.
-void WriteTwoDigits(ClockReal field) {
+void WriteTwoDigits(Hundredths field) {
     WriteInt(Console, WholePart(RealQuotient(field, WholeSeconds(10))));
     WriteInt(Console, WholePart(RealRemainder(field, WholeSeconds(10))));
 }
 
 }  // namespace
 
-bool PIPEDOFN() {
+bool OutputRedirected() {
     DosDeviceInfoResult device = DosDeviceInfo(StandardOutputHandle);
     bool redirected = (LowByte(device.info) & ConsoleDeviceBits) != ConsoleDeviceBits;
     if (device.failed) {
@@ -36,17 +36,17 @@ void WriteDateStamp() {
     Write(Console, TimeText());
 }
 
-void WriteElapsed(ClockReal startSeconds) {
+void WriteElapsed(Hundredths startSeconds) {
     // Both readings are whole hundredths, so their difference is exact: it is
     // the elapsed time to the nearest hundredth already.
-    ClockReal elapsed = CurrentTimeSeconds() - startSeconds;
+    Hundredths elapsed = CurrentTimeSeconds() - startSeconds;
     Write(Console, "ELAPSED: ");
     // A run that crossed midnight began on the day before.
-    if (elapsed < ClockReal{0}) elapsed = elapsed + OneDay;
-    ClockReal seconds = RealQuotient(elapsed, WholeSeconds(1));
+    if (elapsed < Hundredths{0}) elapsed = elapsed + OneDay;
+    Hundredths seconds = RealQuotient(elapsed, WholeSeconds(1));
     WriteTwoDigits(RealQuotient(seconds, WholeSeconds(3600)));
     Write(Console, ":");
-    ClockReal rest = RealRemainder(seconds, WholeSeconds(3600));
+    Hundredths rest = RealRemainder(seconds, WholeSeconds(3600));
     WriteTwoDigits(RealQuotient(rest, WholeSeconds(60)));
     Write(Console, ":");
     WriteTwoDigits(RealRemainder(rest, WholeSeconds(60)));
@@ -55,8 +55,8 @@ void WriteElapsed(ClockReal startSeconds) {
     WriteTwoDigits(WholeSeconds((elapsed - seconds).hundredths));
 }
 
-void WriteClosingMessages(ClockReal startSeconds) {
-    if (PIPEDOFN()) WriteLine(Console, "The output has been written to the redirected destination");
+void WriteClosingMessages(Hundredths startSeconds) {
+    if (OutputRedirected()) WriteLine(Console, "The output has been written to the redirected destination");
     WriteLn(Console);
     Write(Console, " ");
     WriteDateStamp();

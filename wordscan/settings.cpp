@@ -6,7 +6,7 @@ bool ScandinavianMode;
 bool ShowOffsets;
 Str255 StartAddressText;
 Str255 EndAddressText;
-ClockReal StartSeconds;
+Hundredths StartSeconds;
 TextFile Console;
 
 void EndRun() {

@@ -17,7 +17,7 @@ extern bool ScandinavianMode;
 extern bool ShowOffsets;
 extern Str255 StartAddressText;
 extern Str255 EndAddressText;
-extern ClockReal StartSeconds;
+extern Hundredths StartSeconds;
 
 // Everything but the results: opened on the console device, so that it reaches
 // the screen wherever standard output has been sent.

@@ -14,9 +14,11 @@
 #include "scan.h"
 #include "settings.h"
 
-namespace {
-
-// The scan the command line asked for.
+// The scan the command line asked for, from the settings that ParseSwitches
+// and ReadAddressArguments set. The unit tests and the fuzzers ask for it too,
+// after those same routines, so that a setting reaches them as it reaches the
+// scan, and no test keeps a reading of the command line of its own. (Inlined
+// into Zembrix, as a routine of this file alone would be.)
 ScanRequest RequestedScan() {
     ScanRequest request;
     request.startAddress = HexValue(StartAddressText);
@@ -27,8 +29,6 @@ ScanRequest RequestedScan() {
     request.showOffsets = ShowOffsets;
     return request;
 }
-
-}  // namespace
 
 void Zembrix() {
     // First of all, so that the elapsed time covers the whole run.

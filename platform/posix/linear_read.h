@@ -1,4 +1,4 @@
-// Reading real-mode memory on Linux (linear_memory.cpp) and on the unit tests'
+// Reading real-mode memory on Linux (linear_read.cpp) and on the unit tests'
 // fake machine: the run's primitives out of line there, the scan's loop over
 // a run in portable C++ on top of them here; the host build's link-time
 // optimisation inlines the Linux reads into the scan.
@@ -10,7 +10,7 @@
 
 // Makes the run of addresses that holds `address` ready for ReadLinearByte and
 // gives the run's last address, never above lastAddress. On Linux the run is
-// the block read from `address` on (linear_memory.cpp).
+// the block read from `address` on (linear_read.cpp).
 uint32_t BeginLinearRun(uint32_t address, uint32_t lastAddress);
 
 // The byte at a 20-bit linear address inside the run begun last. The address

@@ -2,7 +2,7 @@
 // program_start.cpp (command tail, environment, start-up), clock_services.cpp
 // (date and time), handles.cpp (device information, files, writes),
 // dos_calls.cpp (the request dispatch, directories, drives, exit) and
-// linear_memory.cpp (real-mode memory). Each fills the register record as
+// linear_read.cpp (real-mode memory). Each fills the register record as
 // MS-DOS would, carry and error code included.
 #pragma once
 #include <signal.h>

@@ -47,7 +47,7 @@ class DosboxBudgets(unittest.TestCase):
         for name, results in runs.items():
             for case in cases[name]:
                 self.assertEqual(results[case.name].exit_code, 0, case.command)
-        expected = reference_scan(text, TEXT_AT, TEXT_AT + TEXT_SIZE - 1, offsets=False, base=TEXT_AT)
+        expected = reference_scan(text, TEXT_AT, TEXT_AT + TEXT_SIZE - 1, ["/o"], base=TEXT_AT)
         self.assertEqual(runs["text"]["text"].stdout, expected)
         instructions = {name: elapsed_seconds(runs[name][name], name) * CYCLES[name] * 1000 for name in cases}
         scan_per_byte = (instructions["megabyte"] - instructions["start-up"]) / MEGABYTE

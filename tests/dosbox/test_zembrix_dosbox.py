@@ -22,10 +22,10 @@ from suite_texts import DOS_DIR, HOST_DIR, lines  # noqa: E402
 from zembrix_texts import FIXED_RUNS, FOOTER_PATTERN, HEADER, HELP, NOTICE, footer_on, reference_scan  # noqa: E402
 
 DAY = datetime.date(2003, 12, 11)
-SCANS = {  # name: (switches, start, end, reference options)
-    "bios": ([], 0xF0000, 0xFFFFF, {}),
-    "bios_plain": (["/o", "/s", "/m3"], 0xF0000, 0xFFFFF, {"offsets": False, "scandinavian": True, "minimum": 3}),
-    "video_bios": (["/b"], 0xC0000, 0xC7FFF, {}),
+SCANS = {  # name: (switches, start, end)
+    "bios": ([], 0xF0000, 0xFFFFF),
+    "bios_plain": (["/o", "/s", "/m3"], 0xF0000, 0xFFFFF),
+    "video_bios": (["/b"], 0xC0000, 0xC7FFF),
 }
 ON_SCREEN = (0xFE000, 0xFE07F)  # the BIOS copyright area: a few words
 
@@ -35,7 +35,7 @@ def command(args):
 
 
 def scan_args(name):
-    switches, start, end, _ = SCANS[name]
+    switches, start, end = SCANS[name]
     return [*switches, f"{start:X}", f"{end:X}"]
 
 
@@ -58,13 +58,13 @@ class BiosArea(unittest.TestCase):
         cls.memory_after = checked_dump(cls.r["dump_after"])
 
     def test_rom_stands_still_while_the_machine_runs(self):
-        for _, start, end, _ in SCANS.values():
+        for _, start, end in SCANS.values():
             self.assertEqual(self.memory[start:end + 1], self.memory_after[start:end + 1])
 
     def test_results_match_a_reference_scan_of_the_same_bytes(self):
-        for name, (_, start, end, options) in SCANS.items():
+        for name, (switches, start, end) in SCANS.items():
             with self.subTest(name):
-                expected = reference_scan(self.memory, start, end, **options)
+                expected = reference_scan(self.memory, start, end, switches)
                 self.assertEqual(self.r[name].stdout, expected)
                 self.assertTrue(expected, "the scan found nothing to compare")
                 self.assertEqual(self.r[name].exit_code, 0)
@@ -92,7 +92,7 @@ class BiosArea(unittest.TestCase):
         self.assertEqual(blank.screen, blank.screen_after(b"").lines)
 
     def test_results_on_the_screen_come_without_the_notice(self):
-        words = reference_scan(self.memory, *ON_SCREEN, offsets=False)
+        words = reference_scan(self.memory, *ON_SCREEN, ["/o"])
         self.assertIn(b"COPYRIGHT\r\n", words)
         result = self.r["on_screen"]
         footer = footer_shown(result)

@@ -23,7 +23,7 @@ from clock_shim import clock_env  # noqa: E402
 from suite_texts import HOST_DIR, split_runtime_error  # noqa: E402
 from zembrix_texts import (A_FOLDER, BELL, DEVICE_MEMORY, FIXED_RUNS, FOOTER_PATTERN, HEADER,  # noqa: E402
                            NO_PERMISSION, NOT_A_FOLDER, NOT_FOUND, NOT_MEMORY, NOTICE, READ_FAILED, cannot_read,
-                           footer, reference_scan)
+                           footer, reference_scan, usage_switches)
 
 ZEMBRIX = HOST_DIR / "zembrix"
 FROZEN = clock_env(frozen="2003-12-11 14:05:09", tz="UTC")
@@ -212,11 +212,11 @@ class Scans(WithImage):
         memory = bytes(rng.choice(alphabet) for _ in range(1 << 20))
         image = Path(self.folder.name) / "random.img"
         image.write_bytes(memory)
-        for switches, options in (([], {}), (["/o"], {"offsets": False}), (["/s", "/m2"], {"scandinavian": True, "minimum": 2}),
-                                  (["/o", "/s"], {"offsets": False, "scandinavian": True})):
+        # Every switch of the usage line alone, and some together.
+        for switches in ([], *([switch] for switch in usage_switches()), ["/s", "/m2"], ["/o", "/s"]):
             with self.subTest(switches=switches):
                 result = run(["/b", *switches, "0", "FFFFF"], image, frozen=False)
-                self.assertEqual(result.stdout, reference_scan(memory, 0, 0xFFFFF, **options))
+                self.assertEqual(result.stdout, reference_scan(memory, 0, 0xFFFFF, switches))
 
 
 class CommandLine(WithImage):

@@ -73,8 +73,7 @@ class TakeWordOnThe8086(unittest.TestCase):
         machine = clock8088.Machine(self.com, memory, traced=self.routine)
         run = machine.run(f" /b {switches} {start:X} {end:X}")
         seen = machine.memory()
-        expected = reference_scan(seen, start, end, minimum=2 if "/m2" in switches else 4,
-                                  offsets="/o" not in switches, scandinavian="/s" in switches)
+        expected = reference_scan(seen, start, end, switches.split())
         self.assertEqual(run.exit_code, 0, what)
         self.assertEqual(run.stdout, expected, what)
         read = [address + i for address, size in run.reads for i in range(size)]

@@ -111,8 +111,8 @@ bool CheckRuns(void (*program)(), const Run& dos, const Run& unix) {
         CheckZembrix(unix, unixAsked);
         // The faces differ in the addresses alone (0x before one on Linux).
         Require(dosAsked.switchesUnderstood == unixAsked.switchesUnderstood);
-        Require(!dosAsked.switchesUnderstood || dosAsked.SameSwitchesAs(unixAsked));
-        return dosAsked.SameAs(unixAsked);
+        Require(dosAsked.SameSwitchesAs(unixAsked, dos.before));
+        return dosAsked.SameAs(unixAsked, dos.before);
     }
     if (program == Fendrak || program == Mossirk) {
         uint16_t (*operation)(const Str255&) = program == Fendrak ? DosRemoveDirectory : DosChangeDirectory;

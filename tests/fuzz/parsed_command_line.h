@@ -17,26 +17,23 @@
 #include "runtime.h"
 #include "scan.h"
 #include "settings.h"
+#include "zembrix.h"
 
-// ZEMBRIX's command line, as ParseSwitches and ReadAddressArguments read it.
+// ZEMBRIX's command line, as ParseSwitches and ReadAddressArguments read it
+// into the settings, and the scan RequestedScan makes of them: the program's
+// own steps, so that a setting reaches the fuzzers as it reaches the scan.
 struct ZembrixRequest {
     bool switchesUnderstood = false;   // no bad switch or /m value
     bool addressesUnderstood = false;  // ... nor a bad address
-    bool batch = false, scandinavian = false, offsets = false;
-    int minimum = 0;
+    bool batch = false;                // BatchMode: no header or footer on the console
+    ScanRequest switches{};            // the scan the switches alone ask for (its range is of no account)
     bool scans = false;                // an end address: a scan, not the help
-    int32_t start = 0, end = 0;
+    ScanRequest scan{};                // the scan asked for, the addresses read too
     std::string console, output;       // what the routines wrote: a refusal's message, its bell
 
-    bool SameAs(const ZembrixRequest& other) const {
-        return switchesUnderstood == other.switchesUnderstood && addressesUnderstood == other.addressesUnderstood &&
-               SameSwitchesAs(other) && scans == other.scans && start == other.start && end == other.end &&
-               console == other.console && output == other.output;
-    }
-    bool SameSwitchesAs(const ZembrixRequest& other) const {
-        return batch == other.batch && scandinavian == other.scandinavian && offsets == other.offsets &&
-               minimum == other.minimum;
-    }
+    // `like` gives the memory that two readings of the switches must scan alike.
+    bool SameAs(const ZembrixRequest& other, const FakeMachine& like) const;
+    bool SameSwitchesAs(const ZembrixRequest& other, const FakeMachine& like) const;
 };
 
 namespace parsed_command_line {
@@ -48,22 +45,18 @@ inline void ReadZembrixCommandLine() {
     ParseSwitches();
     ZembrixRequest& asked = *Asked;
     asked.switchesUnderstood = true;
-    asked.batch = BatchMode, asked.scandinavian = ScandinavianMode, asked.offsets = ShowOffsets;
-    asked.minimum = MinimumLength;
+    asked.batch = BatchMode;
+    asked.switches = RequestedScan();
     ReadAddressArguments();
     asked.addressesUnderstood = true;
     asked.scans = EndAddressText.length > 0;
-    asked.start = HexValue(StartAddressText), asked.end = HexValue(EndAddressText);
+    asked.scan = RequestedScan();
     Close(Console);
 }
 
-inline const ZembrixRequest* Scanned;
+inline ScanRequest Scanned;
 
-inline void ScanAsAsked() {
-    const ZembrixRequest& asked = *Scanned;
-    ScanMemory(ScanRequest{asked.start, asked.end, static_cast<int16_t>(asked.minimum), MaxWordLength,
-                           asked.scandinavian, asked.offsets});
-}
+inline void ScanAsAsked() { ScanMemory(Scanned); }
 
 inline void WriteZembrixHelp() {
     Rewrite(Console, "CON");
@@ -111,13 +104,34 @@ inline ZembrixRequest AskZembrix(const FakeMachine& like) {
     return asked;
 }
 
-// The scan ZEMBRIX makes of `like`'s memory with what its routines read: what
-// it writes and reads.
-inline FakeMachine ScanAsAsked(FakeMachine like, const ZembrixRequest& asked) {
+// The scan `request` makes of `like`'s memory: what it writes and reads.
+inline FakeMachine ScanWith(FakeMachine like, const ScanRequest& request) {
     like.commandTail.clear();
-    parsed_command_line::Scanned = &asked;
+    parsed_command_line::Scanned = request;
     RunOnFake(like, parsed_command_line::ScanAsAsked);
     return like;
+}
+
+// The scan ZEMBRIX makes of `like`'s memory with what its routines read.
+inline FakeMachine ScanAsAsked(const FakeMachine& like, const ZembrixRequest& asked) { return ScanWith(like, asked.scan); }
+
+// Two readings of the switches are the same when they set the same batch
+// mode and make the same scan of the whole of `like`'s memory and the byte
+// past it.
+inline bool ZembrixRequest::SameSwitchesAs(const ZembrixRequest& other, const FakeMachine& like) const {
+    if (!switchesUnderstood || !other.switchesUnderstood) return switchesUnderstood == other.switchesUnderstood;
+    auto all = [&](ScanRequest request) {
+        request.startAddress = 0;
+        request.endAddress = static_cast<int32_t>(like.memory.size());
+        return ScanWith(like, request).output;
+    };
+    return batch == other.batch && all(switches) == all(other.switches);
+}
+
+inline bool ZembrixRequest::SameAs(const ZembrixRequest& other, const FakeMachine& like) const {
+    return switchesUnderstood == other.switchesUnderstood && addressesUnderstood == other.addressesUnderstood &&
+           SameSwitchesAs(other, like) && scans == other.scans && scan.startAddress == other.scan.startAddress &&
+           scan.endAddress == other.scan.endAddress && console == other.console && output == other.output;
 }
 
 // ZEMBRIX's help in a face, as it writes it to the console.

@@ -12,9 +12,11 @@
 // given read once, in ascending order, and nothing else; every result line a
 // word of the image inside that range, its terminator inside too, in
 // ascending order. The range and the switches are what ZEMBRIX's own routines
-// read from the tail (parsed_command_line.h).
+// read from the tail (parsed_command_line.h). Before any input, each switch
+// that ZEMBRIX's usage line names runs on a seed image.
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
 
 #include <algorithm>
 #include <string>
@@ -23,6 +25,7 @@
 #include "fake_dos.h"
 #include "fuzz_input.h"
 #include "parsed_command_line.h"
+#include "usage_switches.h"
 #include "zembrix.h"
 
 namespace {
@@ -126,13 +129,13 @@ __attribute__((no_sanitize("coverage"))) void CheckResults(const FakeMachine& ma
         Require(lines.empty() && machine.memoryReads.empty());
         return;
     }
-    const Scan scan{machine, request.start, request.end, request.scandinavian};
+    const Scan scan{machine, request.scan.startAddress, request.scan.endAddress, request.scan.scandinavianMode};
     Require(static_cast<int64_t>(machine.memoryReads.size()) == scan.end - scan.start + 1);
     for (size_t i = 0; i < machine.memoryReads.size(); ++i)
         Require(machine.memoryReads[i] == scan.start + static_cast<int64_t>(i));
     int64_t after = scan.start;  // the words come in ascending order
     for (const std::string& line : lines) {
-        if (request.offsets) {
+        if (request.scan.showOffsets) {
             int64_t terminator = scan.CheckWithOffset(line);
             Require(terminator >= after);
             after = terminator + 1;
@@ -142,9 +145,7 @@ __attribute__((no_sanitize("coverage"))) void CheckResults(const FakeMachine& ma
     }
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+void RunAndCheck(const uint8_t* data, size_t size) {
     FakeMachine machine;
     const TailAndRest input = SplitAtZero(data, size);
     machine.commandTail = input.tail;
@@ -152,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ZembrixRequest request = AskZembrix(machine);
     int64_t base = 0;
     if (request.addressesUnderstood && request.scans && rest.size() >= 1)
-        base = std::max<int64_t>(0, request.start - static_cast<uint8_t>(rest[0]));
+        base = std::max<int64_t>(0, request.scan.startAddress - static_cast<uint8_t>(rest[0]));
     // One buffer for every run: a fresh megabyte each time costs more than the scan.
     static std::vector<uint8_t> memory;
     memory.assign(static_cast<size_t>(base), 0);
@@ -167,5 +168,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (request.addressesUnderstood) RequireShortLines(machine.console);
     CheckResults(machine, request);
     machine.memory.swap(memory);
+}
+
+// Words that show each switch: both cases, digits, hyphens, underscores and
+// apostrophes, Scandinavian letters, two letters, and one longer than a line.
+const char SeedWords[] = "\0Hello\0world-2\0abc's\0ab\0\x8E" "pple\x94\0MiXed_9\0";
+const std::string SeedImage = std::string(SeedWords, sizeof SeedWords - 1) + std::string(100, 'x') + '\0' + "tail";
+
+}  // namespace
+
+// Before any input, every switch that the usage line of ZEMBRIX's own help
+// names, alone, on the seed image: so that the checks' model of a listed word
+// meets every switch in every run of the fuzzer, whatever its corpus holds.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const std::string help = ZembrixHelp(false);
+    const size_t usage = help.find("[/");
+    const std::string usageLine = help.substr(0, help.find("\r\n", usage));
+    std::vector<std::string> tails = {" 0 FF"};
+    for (const std::string& typed : UsageSwitches(usageLine.substr(usageLine.rfind("\n") + 1)))
+        tails.push_back(" " + typed + " 0 FF");
+    Require(tails.size() > 1);
+    for (const std::string& tail : tails) {
+        // Named first: a failed check ends the fuzzer here with no input of its own to show.
+        fprintf(stderr, "seed image with the tail \"%s\"\n", tail.c_str());
+        // The tail, its zero, the image at 0, standard output to the console.
+        std::string input = tail + std::string(3, '\0') + SeedImage;
+        RunAndCheck(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    RunAndCheck(data, size);
     return 0;
 }

@@ -137,7 +137,7 @@ void Clock() {
         Now = DosTime{static_cast<uint8_t>(c.hour), static_cast<uint8_t>(c.minute), static_cast<uint8_t>(c.second),
                       static_cast<uint8_t>(c.hundredths)};
         const Str255 text = TimeText();
-        const ClockReal seconds = CurrentTimeSeconds();
+        const Hundredths seconds = CurrentTimeSeconds();
         Put("time ");
         PutQuoted(text);
         Out->Char(' ');
@@ -145,7 +145,7 @@ void Clock() {
         Verdict(Same(text, c.text) && seconds.hundredths == c.secondsHundredths);
     }
     for (const ClockDivisionCase& c : ClockDivisions) {
-        const ClockReal x{c.x}, y{c.y};
+        const Hundredths x{c.x}, y{c.y};
         const int32_t q = RealQuotient(x, y).hundredths, r = RealRemainder(x, y).hundredths;
         Put("division ");
         Put(c.x);

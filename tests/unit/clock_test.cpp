@@ -9,7 +9,7 @@
 namespace {
 
 Str255 Captured;
-ClockReal CapturedSeconds;
+Hundredths CapturedSeconds;
 
 void ReadDate() { Captured = DateText(); }
 void ReadTime() { Captured = TimeText(); }
@@ -47,7 +47,7 @@ TEST(Clock, CurrentTimeSecondsCountsHundredths) {
 
 TEST(Clock, QuotientAndRemainderTruncateTowardZero) {
     for (const ClockDivisionCase& c : ClockDivisions) {
-        ClockReal x{c.x}, y{c.y};
+        Hundredths x{c.x}, y{c.y};
         EXPECT_EQ(RealQuotient(x, y).hundredths, c.quotient) << c.x << " / " << c.y;
         EXPECT_EQ(RealRemainder(x, y).hundredths, c.remainder) << c.x << " mod " << c.y;
     }

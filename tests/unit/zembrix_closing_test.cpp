@@ -130,7 +130,7 @@ TEST(ZembrixClosing, TheFooterReadsTheClockAfresh) {
     EXPECT_EQ(machine.console, Texts()["HEADER"] + Footer(FakeDate, "14:05:14", "00:00:10.00"));
 }
 
-ClockReal ProbeStart;
+Hundredths ProbeStart;
 
 void ElapsedProbe() {
     Rewrite(Console, "CON");
@@ -160,7 +160,7 @@ TEST(ZembrixClosing, ElapsedTimeInHundredthsAcrossMidnight) {
         FakeMachine machine;
         machine.hour = c.hour, machine.minute = c.minute, machine.second = c.second;
         machine.hundredths = c.hundredths;
-        ProbeStart = ClockReal{c.start};
+        ProbeStart = Hundredths{c.start};
         machine = RunFlow(ElapsedProbe, machine);
         EXPECT_EQ(machine.console, Texts()("elapsed", {c.elapsed})) << c.start;
     }
