@@ -120,19 +120,19 @@ class FlagKinds(unittest.TestCase):
                 lines = instructions(translate(f'{setter}\n{jump} .L1\nret\n.L1:\nret'))
                 self.assertIn(f'{expected} .L1', lines)
 
-    def test_sr_read_after_cmp_takes_c_as_no_borrow(self):
-        # SR = C | Z<<1 | N<<2 | V<<8 built in BP, the flags untouched: bit 0 is
-        # skipped when CF (a borrow) is set.
-        lines = instructions(translate('cmp r12, r13\nmov r2, r14\nret'))
-        skips = [line.split()[0] for line in lines if re.match(r'j\w+ \.L', line)]
-        self.assertEqual(skips, ['jc', 'jne', 'jns', 'jno'])
-        self.assertIn('movw %bp, %ax', lines)
-        self.assertIn('movw %ax, %dx', lines)
-
-    def test_sr_read_after_and_takes_c_as_not_z_and_no_v(self):
-        lines = instructions(translate('and r12, r13\nmov r2, r14\nret'))
-        skips = [line.split()[0] for line in lines if re.match(r'j\w+ \.L', line)]
-        self.assertEqual(skips, ['je', 'jne', 'jns'])
+    def test_sr_read_calls_the_routine_for_the_meaning_of_cf(self):
+        # msp430_abi.S builds SR = C | Z<<1 | N<<2 | V<<8 in AX, the flags untouched
+        # (tests/emulated/test_abi_helpers.py runs each entry)
+        cases = [('cmp r12, r13', '__msp_sr_inverted'), ('sub #3, r12', '__msp_sr_inverted'),
+                 ('add r12, r13', '__msp_sr_direct'), ('clrc\nrlc r12', '__msp_sr_direct'),
+                 ('and r12, r13', '__msp_sr_notz'), ('bit #4, r12', '__msp_sr_notz')]
+        for setter, routine in cases:
+            with self.subTest(setter):
+                lines = instructions(translate(f'{setter}\nmov r2, r14\nret'))
+                self.assertEqual(lines[-3:], [f'call {routine}', 'movw %ax, %dx', 'ret'])
+        # the x(R1) base after it is SP again: the routine changes BP
+        lines = instructions(translate('mov 2(r1), r12\ncmp r12, r13\nmov r2, 4(r1)\nret'))
+        self.assertEqual(lines[-4:], ['call __msp_sr_inverted', 'movw %sp, %bp', 'movw %ax, 4(%bp)', 'ret'])
 
     def test_the_borrow_as_a_value_without_touching_the_flags(self):
         # mov #1, X; bic r2, X after cmp: X = not C = the borrow.
@@ -146,6 +146,48 @@ class FlagKinds(unittest.TestCase):
         self.assertEqual(lines[:5], ['cmpw %bx, %cx', 'pushf', 'orw $1, %dx', 'popf', 'je .L1'])
 
 
+class StepsOfOneAndTwo(unittest.TestCase):
+    """add/sub of 1 become INC/DEC, which leave CF: only where nothing reads the carry; of 2,
+    two of them into a register, only where nothing reads any flag (V would be the second's)."""
+
+    def test_each_by_what_reads_the_flags_after_it(self):
+        # (body, the lines of the step)
+        cases = [
+            ('inc r12\nret', ['incw %bx']),
+            ('dec r14\nret', ['decw %dx']),
+            ('add #-1, r9\nret', ['decw %si']),
+            ('sub #-1, r10\nret', ['incw %di']),
+            ('incd r13\nret', ['incw %cx', 'incw %cx']),
+            ('decd r12\nret', ['decw %bx', 'decw %bx']),
+            ('add #2, r1\nret', ['incw %sp', 'incw %sp']),
+            ('inc.b r12\nret', ['incb %bl', 'movb $0, %bh']),
+            ('inc r8\nret', ['incw __msp_r8']),
+            ('dec.b r15\nret', ['decb __msp_r15', 'movb $0, __msp_r15+1']),
+            ('inc 4(r12)\nret', ['incw 4(%bx)']),
+            # Z, N and V read: INC and DEC set them as ADD and SUB do
+            ('dec r12\njne .L1\nret\n.L1:\nret', ['decw %bx']),
+            ('inc r12\njge .L1\nret\n.L1:\nret', ['incw %bx']),
+            # the carry read, at once or where paths meet: ADD and SUB
+            ('inc r12\njhs .L1\nret\n.L1:\nret', ['addw $1, %bx']),
+            ('dec r12\njeq .L1\naddc r13, r14\n.L1:\nret', ['subw $1, %bx']),
+            ('inc r12\nmov r2, r13\nret', ['addw $1, %bx']),
+            # any flag read after a step of 2, or one into memory
+            ('incd r12\njeq .L1\nret\n.L1:\nret', ['addw $2, %bx']),
+            ('incd r8\nret', ['addw $2, __msp_r8']),
+            # the flags set again before anything reads them
+            ('inc r12\ncmp r12, r13\njhs .L1\nret\n.L1:\nret', ['incw %bx']),
+            ('inc r12\nclrc\nrrc r13\nret', ['incw %bx']),
+        ]
+        for body, expected in cases:
+            with self.subTest(body):
+                self.assertEqual(instructions(translate(body))[:len(expected)], expected)
+
+    def test_the_x_r1_base_follows_sp_through_the_steps(self):
+        lines = instructions(translate('mov 2(r1), r12\nincd r1\nmov 2(r1), r13\nret'))
+        self.assertEqual(lines, ['movw %sp, %bp', 'movw 2(%bp), %bx', 'incw %sp', 'incw %sp',
+                                 'movw 2+2(%bp), %cx', 'ret'])
+
+
 class Recognised(unittest.TestCase):
     def test_a_run_of_moves_that_copies_one_block_is_one_rep_movsb(self):
         # A Str255 passed by value is such a run: from 4(r9) on to 0(r12) on.
@@ -154,6 +196,12 @@ class Recognised(unittest.TestCase):
         self.assertEqual(lines, ['leaw 4(%si), %ax', 'leaw 0(%bx), %bp', 'pushw %si', 'pushw %di', 'pushw %cx',
                                  'movw %ax, %si', 'movw %bp, %di', 'movw $19, %cx', 'rep movsb',
                                  'popw %cx', 'popw %di', 'popw %si', 'ret'])
+
+    def test_the_copy_of_a_str255_is_a_call(self):
+        moves = '\n'.join(f'mov {k + 256}(r1), {k}(r1)' for k in range(0, 256, 2))
+        lines = instructions(translate(moves + '\nret'))
+        self.assertEqual(lines, ['movw %sp, %bp', 'leaw 256(%bp), %ax', 'leaw 0(%bp), %bp', 'call __msp_copy_256',
+                                 'ret'])
 
     def test_runs_that_are_not_one_plain_copy_stay_moves(self):
         cases = {
