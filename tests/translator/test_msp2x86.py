@@ -188,6 +188,71 @@ class StepsOfOneAndTwo(unittest.TestCase):
                                  'movw 2+2(%bp), %cx', 'ret'])
 
 
+class StackBase(unittest.TestCase):
+    """x(R1) is x(BP) once BP holds SP: where paths meet, only when every path into the label
+    leaves BP the same distance from SP."""
+
+    def reloads(self, body):
+        return instructions(translate(body)).count('movw %sp, %bp')
+
+    def test_where_paths_meet(self):
+        # (what, body, the loads of BP from SP)
+        cases = [
+            ('a label every path reaches with BP = SP', 'mov 2(r1), r12\ntst r12\njeq .L1\nmov 4(r1), r13\n'
+             '.L1:\nmov 6(r1), r14\nret', 1),
+            ('a loop whose body keeps BP', 'mov 2(r1), r12\n.L1:\nadd 4(r1), r12\ncmp r12, r13\njne .L1\nret', 1),
+            ('a path that moves SP by a push', 'mov 2(r1), r12\ntst r12\njeq .L1\npush r13\n.L1:\n'
+             'mov 6(r1), r14\nret', 2),
+            ('a path with a call', 'mov 2(r1), r12\ntst r12\njeq .L1\ncall #g\n.L1:\nmov 6(r1), r14\nret', 2),
+            ('a path that uses BP for another base', 'mov 2(r1), r12\ntst r12\njeq .L1\nmov 2(r13), r14\n'
+             '.L1:\nmov 6(r1), r14\nret', 2),
+            ('a loop whose body calls', 'mov 2(r1), r12\n.L1:\nadd 4(r1), r12\ncall #g\njmp .L1', 2),
+            # a label that a table or an address names may be reached from anywhere
+            ('a label in a jump table', 'mov 2(r1), r12\njmp .L1\n.L1:\nmov 6(r1), r14\nret\n'
+             '.Ltab:\n.short .L1', 2),
+            ('a label taken as a value', 'mov 2(r1), r12\nmov #.L1, r13\njmp .L1\n.L1:\nmov 6(r1), r14\nret', 2),
+        ]
+        for what, body, loads in cases:
+            with self.subTest(what):
+                self.assertEqual(self.reloads(body), loads)
+
+    def test_the_distance_carries_over_the_label(self):
+        lines = instructions(translate('mov 2(r1), r12\npush r13\ntst r12\njeq .L1\nmov 4(r1), r13\n'
+                                       '.L1:\nmov 6(r1), r14\nret'))
+        self.assertEqual(lines[-2:], ['movw 6+-2(%bp), %dx', 'ret'])
+
+    def test_an_address_on_the_stack_is_one_lea_where_the_add_leaves_no_flag_read(self):
+        self.assertEqual(instructions(translate('mov r1, r12\nadd #20, r12\nmov 2(r1), r13\nret')),
+                         ['movw %sp, %bp', 'leaw 20(%bp), %bx', 'movw 2(%bp), %cx', 'ret'])
+        self.assertEqual(instructions(translate('mov r1, r8\nadd #6, r8\nret')),
+                         ['movw %sp, %bp', 'leaw 6(%bp), %ax', 'movw %ax, __msp_r8', 'ret'])
+        # the add's flags read, a label between, a byte add: a move and an add
+        for body in ('mov r1, r12\nadd #20, r12\njeq .L1\n.L1:\nret', 'mov r1, r12\n.L2:\nadd #20, r12\nret',
+                     'mov r1, r12\nadd.b #20, r12\nret', 'mov r1, r12\nadd #20, r13\nret'):
+            with self.subTest(body):
+                self.assertEqual(instructions(translate(body))[0], 'movw %sp, %bx')
+
+
+class Shorter(unittest.TestCase):
+    def test_tst_of_a_register_is_test(self):
+        cases = [('tst r12', 'testw %bx, %bx'), ('tst r9', 'testw %si, %si'), ('tst.b r14', 'testb %dl, %dl'),
+                 ('cmp #0, r13', 'testw %cx, %cx'), ('tst.b r10', 'movw %di, %ax'), ('tst r8', 'cmpw $0, __msp_r8')]
+        for body, first in cases:
+            with self.subTest(body):
+                lines = instructions(translate(f'{body}\njeq .L1\nret\n.L1:\nret'))
+                self.assertEqual(lines[0], first)
+                self.assertIn('je .L1', lines)
+
+    def test_the_saves_from_r10_are_one_call(self):
+        self.assertEqual(instructions(translate('push r10\npush r9\npush r8\npush r7\nret')),
+                         ['call __msp_save_r10_to_r7', 'ret'])
+        # not R10 and R9 just before: they stay pushes
+        self.assertEqual(instructions(translate('push r9\npush r10\npush r8\nret')),
+                         ['pushw %si', 'pushw %di', 'call __msp_save_r8_to_r8', 'ret'])
+        self.assertEqual(instructions(translate('push r10\npush r9\n.L1:\npush r8\nret')),
+                         ['pushw %di', 'pushw %si', '.L1:', 'call __msp_save_r8_to_r8', 'ret'])
+
+
 class Recognised(unittest.TestCase):
     def test_a_run_of_moves_that_copies_one_block_is_one_rep_movsb(self):
         # A Str255 passed by value is such a run: from 4(r9) on to 0(r12) on.
