@@ -134,10 +134,19 @@ class FlagKinds(unittest.TestCase):
         lines = instructions(translate('mov 2(r1), r12\ncmp r12, r13\nmov r2, 4(r1)\nret'))
         self.assertEqual(lines[-4:], ['call __msp_sr_inverted', 'movw %sp, %bp', 'movw %ax, 4(%bp)', 'ret'])
 
-    def test_the_borrow_as_a_value_without_touching_the_flags(self):
-        # mov #1, X; bic r2, X after cmp: X = not C = the borrow.
-        lines = instructions(translate('cmp r12, r13\nmov #1, r14\nbic r2, r14\nret'))
-        self.assertEqual(lines[1:], ['movw $0, %dx', 'jnc .Lm2x1', 'movw $1, %dx', '.Lm2x1:', 'ret'])
+    def test_the_borrow_as_a_value(self):
+        # mov #1, X; bic r2, X: X = not C (after cmp, the borrow). Where the flags are read
+        # after it, a jump over a move, which leaves them alone
+        lines = instructions(translate('cmp r12, r13\nmov #1, r14\nbic r2, r14\njeq .L1\nret\n.L1:\nret'))
+        self.assertEqual(lines[1:5], ['movw $0, %dx', 'jnc .Lm2x1', 'movw $1, %dx', '.Lm2x1:'])
+        # else from SBB: -CF, then CF (the borrow, after cmp) or 1 - CF (not the carry, after add)
+        cases = [('cmp r12, r13', 'r14', ['sbbw %dx, %dx', 'negw %dx']),
+                 ('add r12, r13', 'r14', ['sbbw %dx, %dx', 'incw %dx']),
+                 ('sub #4, r12', 'r8', ['sbbw %ax, %ax', 'negw %ax', 'movw %ax, __msp_r8']),
+                 ('bit #4, r12', 'r14', ['movw $0, %dx', 'jne .Lm2x1', 'movw $1, %dx', '.Lm2x1:'])]
+        for setter, x, expected in cases:
+            with self.subTest(setter):
+                self.assertEqual(instructions(translate(f'{setter}\nmov #1, {x}\nbic r2, {x}\nret'))[1:-1], expected)
 
     def test_bis_between_a_compare_and_its_jump_keeps_the_flags(self):
         lines = instructions(translate('cmp r12, r13\nbis #1, r14\njeq .L1\nret\n.L1:\nret'))
@@ -234,6 +243,20 @@ class StackBase(unittest.TestCase):
 
 
 class Shorter(unittest.TestCase):
+    def test_a_byte_into_a_word_in_memory_is_one_word_move(self):
+        cases = [('mov.b r12, r8', ['movb %bl, %al', 'movb $0, %ah', 'movw %ax, __msp_r8']),
+                 ('mov.b @r12, r15', ['movb 0(%bx), %al', 'movb $0, %ah', 'movw %ax, __msp_r15']),
+                 ('mov.b #-1, r4', ['movw $((-1) & 255), __msp_r4']),
+                 ('mov.b r5, r4', ['movb __msp_r5, %al', 'movb $0, %ah', 'movw %ax, __msp_r4']),
+                 ('clr r6', ['xorw %ax, %ax', 'movw %ax, __msp_r6']),
+                 ('add.b r12, r8', ['addb %bl, __msp_r8', 'movb $0, __msp_r8+1'])]
+        for body, expected in cases:
+            with self.subTest(body):
+                self.assertEqual(instructions(translate(f'{body}\nret'))[:-1], expected)
+        # the flags of a compare read after a clear: a move of 0
+        self.assertEqual(instructions(translate('cmp r12, r13\nclr r6\njeq .L1\nret\n.L1:\nret'))[1],
+                         'movw $0, __msp_r6')
+
     def test_tst_of_a_register_is_test(self):
         cases = [('tst r12', 'testw %bx, %bx'), ('tst r9', 'testw %si, %si'), ('tst.b r14', 'testb %dl, %dl'),
                  ('cmp #0, r13', 'testw %cx, %cx'), ('tst.b r10', 'movw %di, %ax'), ('tst r8', 'cmpw $0, __msp_r8')]
