@@ -242,6 +242,42 @@ class StackBase(unittest.TestCase):
                 self.assertEqual(instructions(translate(body))[0], 'movw %sp, %bx')
 
 
+class HeldInRegisters(unittest.TestCase):
+    """A register kept in memory is read from the 8086 register that a word move left holding
+    the same value, until either changes, a call may change it, or paths meet."""
+
+    def test_what_a_later_read_of_r8_takes(self):
+        cases = [
+            ('mov r12, r8\nmov r8, r13', 'movw %bx, %cx'),
+            ('mov r8, r12\nmov r8, r13', 'movw %bx, %cx'),
+            ('mov r1, r7\nmov r7, r8\nmov r8, r12', 'movw %sp, %bx'),
+            ('mov r9, r8\ncall #g\nmov r8, r12', 'movw %si, %bx'),      # SI and R8 outlive a call
+            ('mov r9, r8\nmov.b 2(r8), r12', 'movb 2(%si), %bl'),
+            ('mov r13, r8\nmov.b 2(r8), r12', 'movw %cx, %bp'),
+            ('mov r9, r7\npush r7', 'pushw %si'),
+            ('mov r12, r8\nadd r8, r13', 'addw %bx, %cx'),
+            ('mov r12, r8\ncall #g\nmov r8, r13', 'movw __msp_r8, %cx'),
+            ('mov r9, r15\ncall #g\nmov r15, r12', 'movw __msp_r15, %bx'),
+            ('mov r12, r8\ninc r12\nmov r8, r13', 'movw __msp_r8, %cx'),
+            ('mov r12, r8\nmov #3, r8\nmov r8, r13', 'movw __msp_r8, %cx'),
+            ('mov r12, r8\nmov.b @r12+, r13\nmov r8, r14', 'movw __msp_r8, %dx'),
+            ('mov r12, r8\npop r12\nmov r8, r13', 'movw __msp_r8, %cx'),
+            ('mov r1, r7\npush r12\nmov r7, r12', 'movw __msp_r7, %bx'),
+            ('mov r1, r7\nsub #2, r1\nmov r7, r12', 'movw __msp_r7, %bx'),
+            ('mov r1, r7\nadd #4, r7\nmov r7, r12', 'movw __msp_r7, %bx'),
+            ('mov r12, r8\n.L1:\nmov r8, r13', 'movw __msp_r8, %cx'),
+            ('mov.b r12, r8\nmov r8, r13', 'movw __msp_r8, %cx'),
+        ]
+        for body, last in cases:
+            with self.subTest(body):
+                lines = instructions(translate(f'{body}\nret'))
+                self.assertIn(last, lines[1:])
+
+    def test_a_move_of_what_a_register_holds_already_is_none(self):
+        self.assertEqual(instructions(translate('mov r8, r12\nmov r8, r12\nret')),
+                         ['movw __msp_r8, %bx', 'ret'])
+
+
 class Shorter(unittest.TestCase):
     def test_a_byte_into_a_word_in_memory_is_one_word_move(self):
         cases = [('mov.b r12, r8', ['movb %bl, %al', 'movb $0, %ah', 'movw %ax, __msp_r8']),
