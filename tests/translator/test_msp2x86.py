@@ -264,9 +264,9 @@ class HeldInRegisters(unittest.TestCase):
             ('mov r12, r8\npop r12\nmov r8, r13', 'movw __msp_r8, %cx'),
             ('mov r1, r7\npush r12\nmov r7, r12', 'movw __msp_r7, %bx'),
             ('mov r1, r7\nsub #2, r1\nmov r7, r12', 'movw __msp_r7, %bx'),
-            ('mov r1, r7\nadd #4, r7\nmov r7, r12', 'movw __msp_r7, %bx'),
+            ('mov r1, r7\nadd #4, r7\nmov r7, r12', 'movw %ax, %bx'),       # AX holds it (below)
             ('mov r12, r8\n.L1:\nmov r8, r13', 'movw __msp_r8, %cx'),
-            ('mov.b r12, r8\nmov r8, r13', 'movw __msp_r8, %cx'),
+            ('mov.b r12, r8\nmov r8, r13', 'movw %ax, %cx'),
         ]
         for body, last in cases:
             with self.subTest(body):
@@ -276,6 +276,54 @@ class HeldInRegisters(unittest.TestCase):
     def test_a_move_of_what_a_register_holds_already_is_none(self):
         self.assertEqual(instructions(translate('mov r8, r12\nmov r8, r12\nret')),
                          ['movw __msp_r8, %bx', 'ret'])
+
+
+class AxFollowed(unittest.TestCase):
+    """After the translation, a word __msp_rN that AX holds (loaded or stored through it) is read
+    from AX, until AX or the word changes or paths meet."""
+
+    def test_each_read_by_what_came_between(self):
+        store = ['\tmovw %ax, __msp_r8']
+        # (lines after the store, what they become)
+        cases = [
+            (['\tmovw __msp_r8, %ax'], []),
+            (['\tmovb __msp_r8, %al'], []),
+            (['\tmovw %ax, __msp_r8'], []),
+            (['\tmovw __msp_r8, %bx'], ['\tmovw %ax, %bx']),
+            (['\taddb __msp_r8, %cl'], ['\taddb %al, %cl']),
+            (['\tcmpb $0, __msp_r8'], ['\tcmpb $0, %al']),
+            (['\tcmpw $7, __msp_r8'], ['\tcmpw $7, %ax']),
+            (['\tpushw __msp_r8'], ['\tpushw %ax']),
+            (['\tmovw __msp_r8, %bp'], ['\tmovw %ax, %bp']),
+            # AX or the word read, the word kept, a conditional jump: still held
+            (['\tmovw %ax, __msp_r7', '\tje .L1', '\tcmpw $1, __msp_r8', '\tmovw __msp_r7, %bx'],
+             ['\tmovw %ax, __msp_r7', '\tje .L1', '\tcmpw $1, %ax', '\tmovw %ax, %bx']),
+            (['\tmovw %ax, %dx', '\tmovw __msp_r8, %bx'], ['\tmovw %ax, %dx', '\tmovw %ax, %bx']),
+            (['\taddw %ax, __msp_r7', '\tmovw __msp_r8, %bx'], ['\taddw %ax, __msp_r7', '\tmovw %ax, %bx']),
+            # AX changed: by name, or as a string or multiply instruction, a call or a label's paths
+            (['\txorw %ax, %ax', '\tmovw __msp_r8, %bx'], None),
+            (['\tmovb $0, %ah', '\tmovw __msp_r8, %bx'], None),
+            (['\tsbbw %ax, %ax', '\tmovw __msp_r8, %bx'], None),
+            (['\tleaw 2(%bp), %ax', '\tmovw __msp_r8, %bx'], None),
+            (['\tcbw', '\tmovw __msp_r8, %bx'], None),
+            (['\tcall f', '\tmovw __msp_r8, %bx'], None),
+            (['\tmulw %cx', '\tmovw __msp_r8, %bx'], None),
+            (['.L1:', '\tmovw __msp_r8, %bx'], None),
+            # the word changed
+            (['\tincw __msp_r8', '\tmovw __msp_r8, %bx'], None),
+            (['\tmovb $0, __msp_r8+1', '\tmovw __msp_r8, %bx'], None),
+            (['\tmovb %al, __msp_r8', '\tmovw __msp_r8, %bx'], None),
+            (['\taddw %ax, __msp_r8', '\tmovw __msp_r8, %bx'], None),
+            (['\tpopw __msp_r8', '\tmovw __msp_r8, %bx'], None),
+            (['\tmovw %sp, __msp_r8', '\tmovw __msp_r8, %bx'], None),
+        ]
+        for after, expected in cases:
+            with self.subTest(after):
+                self.assertEqual(msp2x86.reuse_ax(store + after), store + (after if expected is None else expected))
+
+    def test_a_load_starts_what_ax_holds(self):
+        lines = ['\tmovw __msp_r5, %ax', '\tmovw %ax, __msp_r6', '\tmovw __msp_r5, %cx', '\tmovw __msp_r6, %dx']
+        self.assertEqual(msp2x86.reuse_ax(lines), lines[:2] + ['\tmovw %ax, %cx', '\tmovw %ax, %dx'])
 
 
 class Shorter(unittest.TestCase):
