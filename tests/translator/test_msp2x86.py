@@ -326,6 +326,52 @@ class AxFollowed(unittest.TestCase):
         self.assertEqual(msp2x86.reuse_ax(lines), lines[:2] + ['\tmovw %ax, %cx', '\tmovw %ax, %dx'])
 
 
+class UpperBytes(unittest.TestCase):
+    """A byte written into a register clears its upper byte on MSP430; the translation clears
+    it only where something after may read the register as a word."""
+
+    def test_the_clear_by_what_follows(self):
+        # (body after 'mov.b @r13, r12' or another byte write, whether the clear stays)
+        cases = [
+            ('mov.b @r13, r12\nret', True),                          # the return value
+            ('mov.b @r13, r12\nmov.b r12, 0(r14)\nclr r12\nret', False),
+            ('mov.b @r13, r12\ncmp.b #32, r12\nmov #1, r12\nret', False),
+            ('mov.b @r13, r12\nadd r12, r14\nclr r12\nret', True),     # a word read
+            ('mov.b @r13, r12\nmov @r12, r14\nclr r12\nret', True),    # a base
+            ('mov.b @r13, r12\npush r12\nclr r12\nret', True),
+            ('mov.b @r13, r12\nswpb r12\nclr r12\nret', True),
+            ('mov.b @r13, r12\ncall #g\nret', True),                  # an argument
+            ('mov.b @r13, r12\nsxt r12\nret', False),                 # sxt reads the byte
+            ('mov.b @r13, r12\ninc.b r12\nmov.b r12, 0(r14)\nclr r12\nret', False),
+            ('mov.b @r13, r12\ninc.b r12\nmov r12, 0(r14)\nclr r12\nret', True),   # past a byte write
+            ('mov.b @r13, r12\ntst r13\njeq .L1\nclr r12\nret\n.L1:\nmov r12, r14\nclr r12\nret', True),
+            ('mov.b @r13, r12\ntst r13\njeq .L1\nclr r12\nret\n.L1:\nmov #2, r12\nret', False),
+            ('mov.b @r13, r12\nbr #h', True),                          # a jump out of the function
+        ]
+        for body, kept in cases:
+            with self.subTest(body):
+                lines = instructions(translate(body))
+                self.assertEqual('movb $0, %bh' in lines, kept)
+
+    def test_each_kind_of_register(self):
+        # (a byte write, what it leaves without the clear, the clear)
+        cases = [('mov.b @r13, r14', ['movw %cx, %bp', 'movb 0(%bp), %dl'], 'movb $0, %dh'),
+                 ('inc.b r13', ['incb %cl'], 'movb $0, %ch'),
+                 ('rra.b r14', ['sarb $1, %dl'], 'movb $0, %dh'),
+                 ('mov.b @r12, r8', ['movb 0(%bx), %al', 'movb %al, __msp_r8'], None),
+                 ('add.b #3, r8', ['addb $3, __msp_r8'], 'movb $0, __msp_r8+1'),
+                 ('mov.b @r12, r9', ['movb 0(%bx), %al', 'movw %ax, %si'], 'movb $0, %ah')]
+        for body, dead, clear in cases:
+            reg = body.split(', ')[-1] if ', ' in body else body.split()[-1]
+            with self.subTest(body):
+                self.assertEqual(instructions(translate(f'{body}\nclr {reg}\nret'))[:len(dead)], dead)
+                live = instructions(translate(f'{body}\nret'))
+                if clear:
+                    self.assertIn(clear, live)
+                else:
+                    self.assertEqual(live[-2:], ['movw %ax, __msp_r8', 'ret'])
+
+
 class Shorter(unittest.TestCase):
     def test_a_byte_into_a_word_in_memory_is_one_word_move(self):
         cases = [('mov.b r12, r8', ['movb %bl, %al', 'movb $0, %ah', 'movw %ax, __msp_r8']),
