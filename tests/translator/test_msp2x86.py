@@ -230,6 +230,25 @@ class StackBase(unittest.TestCase):
                                        '.L1:\nmov 6(r1), r14\nret'))
         self.assertEqual(lines[-2:], ['movw 6+-2(%bp), %dx', 'ret'])
 
+    def test_a_base_register_that_holds_an_address_on_the_stack_stands_for_sp(self):
+        # (body, the read of 4(r1) at its end): SI and DI outlive calls, BX does not
+        cases = [
+            ('mov r1, r10\ncall #g', 'movw 4(%di), %bx'),
+            ('mov r1, r9\nadd #6, r9\ncall #g', 'movw 4-6(%si), %bx'),
+            ('mov r1, r10\npush r13\ncall #g', 'movw 4-2(%di), %bx'),     # 4(SP) is 2(DI) now
+            ('mov r1, r10\nincd r1\ncall #g', 'movw 4+2(%di), %bx'),
+            ('mov r1, r10\ninc r10\ncall #g', 'movw 4-1(%di), %bx'),
+            ('mov r1, r12\ncall #g', 'movw %sp, %bp'),
+            ('mov r1, r10\nmov @r10+, r13\ncall #g', 'movw %sp, %bp'),
+            ('mov r1, r10\nmov r13, r10\ncall #g', 'movw %sp, %bp'),
+            ('mov r1, r10\nmov r13, r1\ncall #g', 'movw %sp, %bp'),
+            ('mov r1, r10\n.L1:\ncall #g', 'movw %sp, %bp'),
+        ]
+        for body, read in cases:
+            with self.subTest(body):
+                lines = instructions(translate(f'{body}\nmov 4(r1), r12\nret'))
+                self.assertIn(read, lines[-3:])
+
     def test_an_address_on_the_stack_is_one_lea_where_the_add_leaves_no_flag_read(self):
         self.assertEqual(instructions(translate('mov r1, r12\nadd #20, r12\nmov 2(r1), r13\nret')),
                          ['movw %sp, %bp', 'leaw 20(%bp), %bx', 'movw 2(%bp), %cx', 'ret'])
