@@ -242,7 +242,9 @@ class StackBase(unittest.TestCase):
             ('mov r1, r10\nmov @r10+, r13\ncall #g', 'movw %sp, %bp'),
             ('mov r1, r10\nmov r13, r10\ncall #g', 'movw %sp, %bp'),
             ('mov r1, r10\nmov r13, r1\ncall #g', 'movw %sp, %bp'),
-            ('mov r1, r10\n.L1:\ncall #g', 'movw %sp, %bp'),
+            ('mov r1, r10\ntst r12\njeq .L1\nmov r13, r10\n.L1:\ncall #g', 'movw %sp, %bp'),
+            ('mov r1, r10\ntst r12\njeq .L1\npush r13\n.L1:\ncall #g', 'movw %sp, %bp'),
+            ('mov r1, r10\ntst r12\njeq .L1\nmov r13, r14\n.L1:\ncall #g', 'movw 4(%di), %bx'),
         ]
         for body, read in cases:
             with self.subTest(body):
@@ -284,7 +286,8 @@ class HeldInRegisters(unittest.TestCase):
             ('mov r1, r7\npush r12\nmov r7, r12', 'movw __msp_r7, %bx'),
             ('mov r1, r7\nsub #2, r1\nmov r7, r12', 'movw __msp_r7, %bx'),
             ('mov r1, r7\nadd #4, r7\nmov r7, r12', 'movw %ax, %bx'),       # AX holds it (below)
-            ('mov r12, r8\n.L1:\nmov r8, r13', 'movw __msp_r8, %cx'),
+            ('mov r12, r8\ntst r14\njeq .L1\nmov r14, r8\n.L1:\nmov r8, r13', 'movw __msp_r8, %cx'),
+            ('mov r12, r8\ntst r14\njeq .L1\ninc r14\n.L1:\nmov r8, r13', 'movw %bx, %cx'),   # both paths
             ('mov.b r12, r8\nmov r8, r13', 'movw %ax, %cx'),
         ]
         for body, last in cases:
