@@ -129,7 +129,7 @@ class FlagKinds(unittest.TestCase):
         for setter, routine in cases:
             with self.subTest(setter):
                 lines = instructions(translate(f'{setter}\nmov r2, r14\nret'))
-                self.assertEqual(lines[-3:], [f'call {routine}', 'movw %ax, %dx', 'ret'])
+                self.assertEqual(lines[-3:], [f'call {routine}', 'xchgw %ax, %dx', 'ret'])
         # the x(R1) base after it is SP again: the routine changes BP
         lines = instructions(translate('mov 2(r1), r12\ncmp r12, r13\nmov r2, 4(r1)\nret'))
         self.assertEqual(lines[-4:], ['call __msp_sr_inverted', 'movw %sp, %bp', 'movw %ax, 4(%bp)', 'ret'])
@@ -285,10 +285,10 @@ class HeldInRegisters(unittest.TestCase):
             ('mov r12, r8\npop r12\nmov r8, r13', 'movw __msp_r8, %cx'),
             ('mov r1, r7\npush r12\nmov r7, r12', 'movw __msp_r7, %bx'),
             ('mov r1, r7\nsub #2, r1\nmov r7, r12', 'movw __msp_r7, %bx'),
-            ('mov r1, r7\nadd #4, r7\nmov r7, r12', 'movw %ax, %bx'),       # AX holds it (below)
+            ('mov r1, r7\nadd #4, r7\nmov r7, r12', 'xchgw %ax, %bx'),      # AX holds it (below)
             ('mov r12, r8\ntst r14\njeq .L1\nmov r14, r8\n.L1:\nmov r8, r13', 'movw __msp_r8, %cx'),
             ('mov r12, r8\ntst r14\njeq .L1\ninc r14\n.L1:\nmov r8, r13', 'movw %bx, %cx'),   # both paths
-            ('mov.b r12, r8\nmov r8, r13', 'movw %ax, %cx'),
+            ('mov.b r12, r8\nmov r8, r13', 'xchgw %ax, %cx'),
         ]
         for body, last in cases:
             with self.subTest(body):
@@ -343,6 +343,19 @@ class AxFollowed(unittest.TestCase):
             with self.subTest(after):
                 self.assertEqual(msp2x86.reuse_ax(store + after), store + (after if expected is None else expected))
 
+    def test_a_move_from_ax_that_nothing_reads_after_is_an_exchange(self):
+        # (the lines after 'movw %ax, %bx', whether it becomes xchgw %ax, %bx)
+        cases = [(['\tret'], True), (['.L1:'], True), (['\tjmp .L2'], True), (['\tcall f'], True),
+                 (['\tmovw __msp_r4, %ax'], True), (['\tleaw 2(%bp), %ax'], True), (['\txorw %ax, %ax'], True),
+                 (['\tje .L1', '\tmovw $1, %cx', '\tsbbw %ax, %ax'], True), (['\tcall __msp_sr_direct'], True),
+                 (['\tmovw %ax, %cx'], False), (['\tmovw %ax, __msp_r4'], False), (['\tmovb $0, %ah'], False),
+                 (['\tje .L1', '\taddw %ax, %dx'], False), (['\tcbw'], False), (['\tcall __msp_copy_256'], False),
+                 (['\tmovb 2(%bx), %al', '\tret'], False)]
+        for after, exchanged in cases:
+            with self.subTest(after):
+                self.assertEqual(msp2x86.exchange_ax(['\tmovw %ax, %bx'] + after)[0],
+                                 '\txchgw %ax, %bx' if exchanged else '\tmovw %ax, %bx')
+
     def test_a_load_starts_what_ax_holds(self):
         lines = ['\tmovw __msp_r5, %ax', '\tmovw %ax, __msp_r6', '\tmovw __msp_r5, %cx', '\tmovw __msp_r6, %dx']
         self.assertEqual(msp2x86.reuse_ax(lines), lines[:2] + ['\tmovw %ax, %cx', '\tmovw %ax, %dx'])
@@ -382,7 +395,7 @@ class UpperBytes(unittest.TestCase):
                  ('rra.b r14', ['sarb $1, %dl'], 'movb $0, %dh'),
                  ('mov.b @r12, r8', ['movb 0(%bx), %al', 'movb %al, __msp_r8'], None),
                  ('add.b #3, r8', ['addb $3, __msp_r8'], 'movb $0, __msp_r8+1'),
-                 ('mov.b @r12, r9', ['movb 0(%bx), %al', 'movw %ax, %si'], 'movb $0, %ah')]
+                 ('mov.b @r12, r9', ['movb 0(%bx), %al', 'xchgw %ax, %si'], 'movb $0, %ah')]
         for body, dead, clear in cases:
             reg = body.split(', ')[-1] if ', ' in body else body.split()[-1]
             with self.subTest(body):
