@@ -22,6 +22,7 @@ CF, ZF, SF, OF = 0x001, 0x040, 0x080, 0x800
 # Set in every FLAGS image the routines see: bit 1 (always 1), PF, AF, DF clear, IF.
 OTHER_FLAGS = 0x0002 | 0x0004 | 0x0010 | 0x0200
 KEPT = ("BX", "CX", "DX", "SI", "DI", "DS", "SS")
+KEPT_BY_SR_READS = KEPT + ("BP",)
 
 
 def routines():
@@ -52,7 +53,7 @@ def call(entry, com, registers, memory=()):
     # them may lag behind the last instruction)
     uc.mem_write(base + RETURN, b"\x9c\xf4")
     uc.emu_start(entry, RETURN + 1, count=100_000)
-    names = KEPT + ("AX", "SP", "ES")
+    names = KEPT_BY_SR_READS + ("AX", "SP", "ES")
     after = {name: uc.reg_read(getattr(X, f"UC_X86_REG_{name}")) for name in names}
     after["SP"] += 2
     sp = base + after["SP"] - 2
@@ -71,7 +72,7 @@ class StatusRegisterReads(unittest.TestCase):
         cls.found = routines()
 
     def test_every_flag_combination_gives_msp430s_sr_and_keeps_the_flags_and_registers(self):
-        registers = {"BX": 0x1234, "CX": 0x5678, "DX": 0x9ABC, "SI": 0xDEF0, "DI": 0x0FED, "AX": 0xFFFF}
+        registers = {"BX": 0x1234, "CX": 0x5678, "DX": 0x9ABC, "SI": 0xDEF0, "DI": 0x0FED, "BP": 0x4321, "AX": 0xFFFF}
         for entry, carry in self.ENTRIES.items():
             if entry not in self.found:
                 self.skipTest(f"{entry} is in no program of {DOS_DIR}: make dos first")
@@ -85,7 +86,7 @@ class StatusRegisterReads(unittest.TestCase):
                     self.assertEqual(after["AX"], expected)
                     self.assertEqual(after["FLAGS"] & 0x0FD5, flags & 0x0FD5)
                     self.assertEqual(after["SP"], STACK + 2)
-                    for name in KEPT:
+                    for name in KEPT_BY_SR_READS:
                         self.assertEqual(after[name], registers.get(name, SEGMENT), name)
 
 

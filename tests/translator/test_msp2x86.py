@@ -130,9 +130,9 @@ class FlagKinds(unittest.TestCase):
             with self.subTest(setter):
                 lines = instructions(translate(f'{setter}\nmov r2, r14\nret'))
                 self.assertEqual(lines[-3:], [f'call {routine}', 'xchgw %ax, %dx', 'ret'])
-        # the x(R1) base after it is SP again: the routine changes BP
+        # the x(R1) base outlives it: the routine keeps BP
         lines = instructions(translate('mov 2(r1), r12\ncmp r12, r13\nmov r2, 4(r1)\nret'))
-        self.assertEqual(lines[-4:], ['call __msp_sr_inverted', 'movw %sp, %bp', 'movw %ax, 4(%bp)', 'ret'])
+        self.assertEqual(lines[-3:], ['call __msp_sr_inverted', 'movw %ax, 4(%bp)', 'ret'])
 
     def test_the_borrow_as_a_value(self):
         # mov #1, X; bic r2, X: X = not C (after cmp, the borrow). Where the flags are read
@@ -421,6 +421,30 @@ class Shorter(unittest.TestCase):
         # the flags of a compare read after a clear: a move of 0
         self.assertEqual(instructions(translate('cmp r12, r13\nclr r6\njeq .L1\nret\n.L1:\nret'))[1],
                          'movw $0, __msp_r6')
+
+    def test_a_run_of_shifts_is_one_shift_by_cl_where_no_flag_is_read_after_it(self):
+        by_cl = lambda kind, n, x: ['pushw %cx', f'movb ${n}, %cl', f'{kind}w %cl, {x}', 'popw %cx']
+        # (body, its lines but the return)
+        cases = [
+            ('rra r12\n' * 4, by_cl('sar', 4, '%bx')),
+            ('rla r14\n' * 7, by_cl('shl', 7, '%dx')),
+            ('add r9, r9\n' * 5, by_cl('shl', 5, '%si')),
+            ('rra r8\n' * 3, by_cl('sar', 3, '__msp_r8')),
+            ('rra r12\n' * 17, by_cl('sar', 15, '%bx') + ['sarw $1, %bx'] * 2),
+            ('rra r12\n' * 3, ['sarw $1, %bx'] * 3),                     # shorter: no shorter
+            ('rra r8\n' * 2, ['sarw $1, __msp_r8'] * 2),
+            ('rra r13\n' * 5, ['sarw $1, %cx'] * 5),                    # CL is R13's
+            ('rra.b r12\n' * 5, ['sarb $1, %bl'] * 5),
+            ('rra r12\n' * 2 + 'rra r14\n' + 'rra r12\n' * 2, ['sarw $1, %bx'] * 2 + ['sarw $1, %dx']
+             + ['sarw $1, %bx'] * 2),
+        ]
+        for body, expected in cases:
+            with self.subTest(body):
+                self.assertEqual(instructions(translate(body + 'clr r12\nclr r13\nclr r14\nclr r9\nret'))[:len(expected)],
+                                 expected)
+        # flags read after it (here the carry the last shift leaves): shifts by one
+        lines = instructions(translate('rra r12\n' * 5 + 'jlo .L1\nret\n.L1:\nret'))
+        self.assertEqual(lines[:5], ['sarw $1, %bx'] * 5)
 
     def test_tst_of_a_register_is_test(self):
         cases = [('tst r12', 'testw %bx, %bx'), ('tst r9', 'testw %si, %si'), ('tst.b r14', 'testb %dl, %dl'),
