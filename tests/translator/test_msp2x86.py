@@ -3,6 +3,7 @@ with an error that names the file and the line, and the translations whose
 meaning rests on the flags or on a pattern it recognises are the ones meant."""
 
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -445,6 +446,32 @@ class Shorter(unittest.TestCase):
         # flags read after it (here the carry the last shift leaves): shifts by one
         lines = instructions(translate('rra r12\n' * 5 + 'jlo .L1\nret\n.L1:\nret'))
         self.assertEqual(lines[:5], ['sarw $1, %bx'] * 5)
+
+    def test_a_conditional_jump_over_a_branch_is_the_inverted_jump(self):
+        for jump, inverted in (('jeq', 'jne'), ('jhs', 'jc'), ('jl', 'jge'), ('jn', 'jns')):
+            with self.subTest(jump):
+                lines = instructions(translate(f'cmp r12, r13\n{jump} .L1\nbr #.L2\n.L1:\nret\n.L2:\nret'))
+                self.assertEqual(lines, ['cmpw %bx, %cx', f'{inverted} .L2', '.L1:', 'ret', '.L2:', 'ret'])
+        # not when the label after the branch is another one, or the branch leaves the function
+        for body in ('tst r12\njeq .L1\nbr #.L2\n.L3:\nret\n.L1:\nret\n.L2:\nret',
+                     'tst r12\njeq .L1\nbr #g\n.L1:\nret'):
+            with self.subTest(body):
+                self.assertIn('je .L1', instructions(translate(body)))
+
+    def test_gnu_as_takes_an_inverted_jump_beyond_its_reach_over_a_near_jmp(self):
+        body = 'tst r12\njeq .L1\nbr #.L2\n.L1:\n' + 'nop\n' * 300 + '.L2:\nret'
+        work = Path(tempfile.mkdtemp(prefix='msp2x86-test-'))
+        try:
+            (work / 'f.s').write_text(translate(body))
+            done = bounded.run(['as', '--32', '--fatal-warnings', '-o', str(work / 'f.o'), str(work / 'f.s')], 60,
+                               capture_output=True, text=True)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            listing = bounded.run(['objdump', '-d', '-m', 'i8086', str(work / 'f.o')], 60,
+                                  capture_output=True, text=True).stdout
+            code = [line.split('\t')[-1].split()[0] for line in listing.splitlines() if re.match(r'\s+[0-9a-f]+:\t', line)]
+            self.assertEqual(code[:3], ['test', 'je', 'jmp'])
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
 
     def test_tst_of_a_register_is_test(self):
         cases = [('tst r12', 'testw %bx, %bx'), ('tst r9', 'testw %si, %si'), ('tst.b r14', 'testb %dl, %dl'),
