@@ -314,7 +314,8 @@ class AxFollowed(unittest.TestCase):
             (['\tmovw %ax, __msp_r8'], []),
             (['\tmovw __msp_r8, %bx'], ['\tmovw %ax, %bx']),
             (['\taddb __msp_r8, %cl'], ['\taddb %al, %cl']),
-            (['\tcmpb $0, __msp_r8'], ['\tcmpb $0, %al']),
+            (['\tcmpb $0, __msp_r8'], ['\ttestb %al, %al']),
+            (['\tcmpw $0, __msp_r8'], ['\ttestw %ax, %ax']),
             (['\tcmpw $7, __msp_r8'], ['\tcmpw $7, %ax']),
             (['\tpushw __msp_r8'], ['\tpushw %ax']),
             (['\tmovw __msp_r8, %bp'], ['\tmovw %ax, %bp']),
@@ -406,6 +407,27 @@ class UpperBytes(unittest.TestCase):
                     self.assertIn(clear, live)
                 else:
                     self.assertEqual(live[-2:], ['movw %ax, __msp_r8', 'ret'])
+
+
+class ByteOperationsOnSiAndDi(unittest.TestCase):
+    """SI and DI have no byte halves: a byte operation goes through AL, unless nothing reads the
+    upper byte or a flag after it, where the word's operation leaves the low byte right."""
+
+    def test_by_what_follows(self):
+        # (body, its first lines)
+        cases = [
+            ('inc.b r10\nmov.b r10, 0(r12)\nclr r10\nret', ['incw %di']),
+            ('add.b #3, r9\nmov.b r9, 0(r12)\nclr r9\nret', ['addw $3, %si']),
+            ('add.b r12, r9\nmov.b r9, 0(r12)\nclr r9\nret', ['addw %bx, %si']),
+            ('xor.b r14, r10\nmov.b r10, 0(r12)\nclr r10\nret', ['xorw %dx, %di']),
+            # the word read after it, a flag read, a source in memory: through AL
+            ('inc.b r10\nret', ['movw %di, %ax', 'addb $1, %al', 'movb $0, %ah']),
+            ('add.b #3, r9\njeq .L1\nclr r9\nret\n.L1:\nclr r9\nret', ['movw %si, %ax', 'addb $3, %al']),
+            ('add.b 2(r12), r9\nmov.b r9, 0(r12)\nclr r9\nret', ['movw %si, %ax', 'addb 2(%bx), %al']),
+        ]
+        for body, first in cases:
+            with self.subTest(body):
+                self.assertEqual(instructions(translate(body))[:len(first)], first)
 
 
 class Shorter(unittest.TestCase):
