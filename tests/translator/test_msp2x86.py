@@ -514,6 +514,38 @@ class Shorter(unittest.TestCase):
                          ['pushw %di', 'pushw %si', '.L1:', 'call __msp_save_r8_to_r8', 'ret'])
 
 
+class SavedRegistersRenamed(unittest.TestCase):
+    """A function that saves R10, R9 and more: the saved registers its body uses most become R10
+    and R9 (DI and SI), the saves and restores as they were."""
+
+    PROLOGUE = 'push r10\npush r9\npush r8\n'
+    EPILOGUE = 'pop r8\npop r9\npop r10\nret'
+
+    def test_the_most_used_become_di_and_si(self):
+        body = 'mov r12, r8\nadd r8, r8\nmov r8, 2(r12)\nmov r13, r9\nmov @r8, r14\n'
+        lines = instructions(translate(self.PROLOGUE + body + self.EPILOGUE))
+        self.assertEqual(lines, ['call __msp_save_r10_to_r8', 'movw %bx, %di', 'addw %di, %di', 'movw %di, 2(%bx)',
+                                 'movw %cx, %si', 'movw 0(%di), %dx', 'jmp __msp_return_r8'])
+        # ... and the same with a return where paths meet, and a tail call
+        lines = instructions(translate(self.PROLOGUE + body + 'tst r14\njeq .L1\n' + self.EPILOGUE
+                                       + '\n.L1:\npop r8\npop r9\npop r10\nbr #g'))
+        self.assertEqual(lines[1], 'movw %bx, %di')
+        self.assertEqual(lines[-4:], ['popw __msp_r8', 'popw %si', 'popw %di', 'jmp g'])
+
+    def test_left_as_they_are(self):
+        body = 'mov r12, r8\nadd r8, r8\nmov r8, 2(r13)\n'
+        for what, source in [
+                ('two saved registers only', 'push r10\npush r9\n' + body + 'pop r9\npop r10\nret'),
+                ('a saved register pushed in the body', self.PROLOGUE + body + 'push r8\ncall #g\npop r13\n'
+                 + self.EPILOGUE),
+                ('a saved register popped elsewhere than before a return', self.PROLOGUE + body + 'pop r8\n'
+                 + 'push r8\n' + self.EPILOGUE),
+                ('R9 and R10 used most already', self.PROLOGUE + 'mov r12, r10\nmov r10, r9\nmov r9, r8\n'
+                 + self.EPILOGUE)]:
+            with self.subTest(what):
+                self.assertNotIn('renamed', translate(source))
+
+
 class Recognised(unittest.TestCase):
     def test_a_run_of_moves_that_copies_one_block_is_one_rep_movsb(self):
         # A Str255 passed by value is such a run: from 4(r9) on to 0(r12) on.
