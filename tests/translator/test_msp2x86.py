@@ -123,7 +123,7 @@ class FlagKinds(unittest.TestCase):
 
     def test_sr_read_calls_the_routine_for_the_meaning_of_cf(self):
         # msp430_abi.S builds SR = C | Z<<1 | N<<2 | V<<8 in AX, the flags untouched
-        # (tests/emulated/test_abi_helpers.py runs each entry)
+        # (tests/emulated/test_abi_routines.py runs each entry)
         cases = [('cmp r12, r13', '__msp_sr_inverted'), ('sub #3, r12', '__msp_sr_inverted'),
                  ('add r12, r13', '__msp_sr_direct'), ('clrc\nrlc r12', '__msp_sr_direct'),
                  ('and r12, r13', '__msp_sr_notz'), ('bit #4, r12', '__msp_sr_notz')]
