@@ -37,7 +37,7 @@ set(CMAKE_ASM_COMPILE_OBJECT
 # for instructions the 8086 lacks and against the program's size budget
 # (SUITE_COM_BUDGET_<target>, in KiB: programs.list), then cut into the .COM.
 set(CMAKE_CXX_LINK_EXECUTABLE
-    "ld.lld -m elf_i386 --gc-sections -T ${SUITE_COM_SCRIPT} <OBJECTS> <LINK_LIBRARIES> -o <TARGET>.elf"
+    "ld.lld -m elf_i386 -O2 --gc-sections -T ${SUITE_COM_SCRIPT} <OBJECTS> <LINK_LIBRARIES> -o <TARGET>.elf"
     "${Python3_EXECUTABLE} ${SUITE_CHECK_8086} <TARGET>.elf"
     "${SUITE_OBJCOPY} -O binary <TARGET>.elf <TARGET>")
 set(CMAKE_C_LINK_EXECUTABLE "${CMAKE_CXX_LINK_EXECUTABLE}")

@@ -26,7 +26,7 @@ cmake_path(NORMAL_PATH SUITE_COM_SCRIPT)
 # *_FLAGS_INIT variables, which seed the cache only when a build folder is new:
 # an edit here then rebuilds an existing build/dos. The MSP430 backend has no
 # floating point unit: a float left anywhere calls a helper nothing provides.
-set(SUITE_DOS_COMPILE_OPTIONS -Os -ffreestanding -fno-asynchronous-unwind-tables -fno-unwind-tables -nostdlib
+set(SUITE_DOS_COMPILE_OPTIONS -Oz -ffreestanding -fno-asynchronous-unwind-tables -fno-unwind-tables -nostdlib
     -ffunction-sections -fdata-sections)
 set(SUITE_DOS_CXX_OPTIONS -fno-exceptions -fno-rtti -fno-threadsafe-statics)
 

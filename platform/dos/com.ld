@@ -8,7 +8,7 @@ ENTRY(_start)
 _Z6HandOnR8TextFilePKci = _Z5FlushR8TextFilePKci;
 
 /* The stack is the deepest use tests/emulated/test_stack_depth.py measures
-   (KALVORN's help, 3,988 bytes) and a margin of 2 KiB for what no test sees (a
+   (KALVORN's help, under 4 KiB) and a margin of 2 KiB for what no test sees (a
    break's path from the deepest request, the hardware interrupts and resident
    programs that run on the program's stack, MS-DOS's own pushes at each
    request), rounded up to a whole KiB; that test holds every case's depth and

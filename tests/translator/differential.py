@@ -148,7 +148,7 @@ def check(seeds, count, levels, work=None, stall=60, limit=240, explained=None):
             failures.append(f'the programs and their sources are kept in {work}')
 
 
-LEVELS = ['-Os', '-O1', '-O2', '-O3', '-O0']
+LEVELS = ['-Oz', '-Os', '-O1', '-O2', '-O3', '-O0']
 
 
 def main(argv):

@@ -19,7 +19,7 @@ BYTE_SHIFT_LOOP = re.compile(r'^\s*(?:rrc|rra|add)\.b\s+[^\n]*\n\s*sub\.b\s+#1, 
 
 SEEDS = (1, 2, 3)
 FUNCTIONS = 40
-LEVELS = ('-Os', '-O1', '-O2', '-O0')
+LEVELS = ('-Oz', '-Os', '-O1', '-O2', '-O0')
 
 
 class GeneratedFunctions(unittest.TestCase):

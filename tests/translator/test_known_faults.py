@@ -72,6 +72,7 @@ uint16_t AboveLargest(uint16_t x) {
 ALL_LEVELS = {'CountOrSum': 'byte-zext', 'ProductOrByte': 'byte-zext', 'LowByteOfSplitLong': 'byte-zext',
               'ShiftedByte': 'byte-zext'}
 EXPECTED = [
+    ('-Oz', ALL_LEVELS),
     ('-Os', ALL_LEVELS),
     ('-O1', ALL_LEVELS),
     ('-O2', ALL_LEVELS),

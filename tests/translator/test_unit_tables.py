@@ -1,7 +1,7 @@
 """The unit tests' tables (tests/unit/*_cases.h: the calendar, the number
 conversion, the clock, Str255) evaluated by the suite's own sources in one
 freestanding runner (unit_tables_runner.cpp), built natively and through the
-translator route at -Os (the dos build's level) and -O2, the route's builds
+translator route at -Oz (the dos build's level), -Os and -O2, the route's builds
 run on DOSBox-X's 8086: the same bytes, every case "ok", no CPU fault."""
 
 import shutil
@@ -19,7 +19,7 @@ from dosmachine import DosCase, run  # noqa: E402
 
 SOURCES = [HERE / 'unit_tables_runner.cpp', route.ROOT / 'dateshift' / 'calendar.cpp',
            *(route.ROOT / 'common' / f'{name}.cpp' for name in ('numbers', 'clock', 'date_words', 'str255'))]
-LEVELS = {'UNITSOS': '-Os', 'UNITSO2': '-O2'}
+LEVELS = {'UNITSOZ': '-Oz', 'UNITSOS': '-Os', 'UNITSO2': '-O2'}
 
 
 def setUpModule():
