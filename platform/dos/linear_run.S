@@ -38,17 +38,21 @@ SearchKept = WORD_SEARCH_KEPT
 # byte of code it fetches and for each byte it reads or writes, its 4-byte
 # queue emptied by every taken jump. DS:SI walks the run, each byte read
 # once, in ascending order (a word read takes its two bytes in that order);
-# RunEnd is the offset past its last byte (0 when it ends with its segment),
-# so that the bytes left are RunEnd - SI. BX holds the search, in our segment
-# (SS: DS is the run's): SS:XLAT gives a byte's classes in two bytes of code.
-# ES:DI is where the word's next character goes (STOSB).
+# BP is the offset past its last byte (0 when it ends with its segment), so
+# that the bytes left are BP - SI in two register instructions. BX holds the
+# search, in our segment (SS: DS is the run's): SS:XLAT gives a byte's
+# classes in two bytes of code. ES:DI is where the word's next character goes
+# (STOSB). What a word's start and end compare with (WordStart, PlaceLimit,
+# MinimumEnd) is worked out once a call, not once a word.
 #
 # Between words the bytes go by pairs. Most of a PC's first megabyte is runs
 # of one value (zeros, FFh): a pair equal to the one before it (DX, whose
 # bytes are outside every class) needs no class, so the runs pass at five
-# bytes of code a pair, eight pairs a round. A pair that differs is looked up
-# byte by byte and becomes DX, and the pairs after it go one a round until
-# one repeats it. Fewer than 16 bytes at the run's end go one by one.
+# bytes of code a pair, sixteen pairs a round. A pair that differs is looked
+# up byte by byte and becomes DX, and the pairs after it go through four
+# copies of the look-up, so that a pair unlike the one before falls through
+# to the next with no jump, until one repeats it. Fewer than 32 bytes at the
+# run's end go one by one.
 # Inside a word each byte is stored as it is read, a terminator too (past
 # the word's length, so it counts for nothing): the loop runs for the bytes
 # the run and the kept places both allow, and the rest of a longer word is
@@ -64,9 +68,17 @@ TakeWord:
     pushw %ax
     pushw %si
     pushw %di
-    movw %ax, RunEnd
+    movw %ax, %bp                   # the run's end, for the whole call
     movw %cx, WordAt
     movw %cx, %di
+    incw %cx
+    movw %cx, WordStart
+    movw SearchMinimum(%bx), %ax
+    addw %cx, %ax
+    movw %ax, MinimumEnd
+    movw SearchKept(%bx), %ax
+    addw %cx, %ax
+    movw %ax, PlaceLimit
     movb (%di), %cl
     xorb %ch, %ch                   # the characters the word holds already
     incw %di
@@ -76,11 +88,11 @@ TakeWord:
     pushw %ds
     movw LinearRunSegment, %ds
     jcxz 1f
-    movw %ss:RunEnd, %cx            # a word from the run before goes on here
+    movw %bp, %cx                   # a word from the run before goes on here
     subw %si, %cx
     jz WordIntoWholeSegment
     jmp InsideWord
-1:  movw %ss:RunEnd, %cx
+1:  movw %bp, %cx
     subw %si, %cx
     jnz BetweenCounted
     # All 65536 bytes of a segment: the first goes alone, so that the count
@@ -96,9 +108,7 @@ TakeWord:
 # A word goes on into all 65536 bytes of a segment: its first byte alone, so
 # that the count of the rest fits in 16 bits (a count of 0 would end it).
 WordIntoWholeSegment:
-    movw %ss:SearchKept(%bx), %cx
-    addw %ss:WordAt, %cx
-    incw %cx
+    movw %ss:PlaceLimit, %cx
     subw %di, %cx                   # the places left
     lodsb
     jcxz 2f
@@ -112,45 +122,58 @@ WordIntoWholeSegment:
 4:  jmp InsideWordEnded
 
 BetweenShortWord:                   # too short to list: the next one goes to the same places
-    movw %ss:WordAt, %di
-    incw %di
+    movw %ss:WordStart, %di
     xorw %dx, %dx
 BetweenWords:
-    movw %ss:RunEnd, %cx
+    movw %bp, %cx
     subw %si, %cx
     jz NoWord
 BetweenCounted:                     # CX: the bytes left, at least one
-    cmpw $16, %cx
-    jb BetweenBytes
-    shrw $1, %cx
-    shrw $1, %cx
-    shrw $1, %cx
-    shrw $1, %cx                    # rounds of 16 bytes
+    subw $32, %cx                   # (a subtraction a round costs less than
+    jb BetweenFew                   # shifting a count of rounds at each entry)
 BetweenRuns:
-    .rept 8
+    .rept 16
     lodsw
     cmpw %dx, %ax
     jne BetweenOther
     .endr
-    loop BetweenRuns
+    subw $32, %cx
+    jae BetweenRuns
     jmp BetweenWords
+BetweenFew:
+    addw $32, %cx
+    jmp BetweenBytes
 BetweenOther:                       # AX: a pair unlike DX
-    movw %ss:RunEnd, %cx
+    movw %bp, %cx
     subw %si, %cx
     shrw $1, %cx                    # the whole pairs after it
 BetweenPair:
+    .rept 4
     movw %ax, %dx
     xlatb %ss:(%bx)
     xchgb %al, %ah
     xlatb %ss:(%bx)                 # AH: the first byte's classes, AL: the second's
     testw $(WordStartChars * 0x101), %ax
     jnz BetweenStartsPair
-    jcxz BetweenWords               # (an odd byte may be left)
+    jcxz BetweenAgain               # (an odd byte may be left)
     lodsw
     cmpw %dx, %ax
-    loopne BetweenPair
-    jne BetweenPair                 # the last whole pair, unlike the one before
-    jmp BetweenWords                # a pair repeated: the runs again
+    je BetweenAgain                 # a pair repeated: the runs again
+    decw %cx
+    .endr
+    jmp BetweenPair
+BetweenAgain:                       # (BetweenWords lies beyond a short jump)
+    jmp BetweenWords
+BetweenStartsPair:                  # DX: the pair, one of whose bytes begins a word
+    xchgw %ax, %dx                  # DH: the first byte's classes, DL: the second's
+    testb $WordStartChars, %dh
+    jz 1f
+    stosb                           # the first byte begins it
+    testb $WordBodyChars, %dl
+    jz BetweenShortWord             # and the second ends it: one letter
+1:  movb %ah, %al
+    stosb
+    jmp InsideWord
 BetweenBytes:                       # CX: the bytes left, at least one
     lodsb
     movb %al, %ah
@@ -162,31 +185,16 @@ BetweenBytes:                       # CX: the bytes left, at least one
 BetweenStartsByte:                  # AH begins a word
     movb %ah, %al
     stosb
-    jmp InsideWord
-BetweenStartsPair:                  # DX: the pair, one of whose bytes begins a word
-    xchgw %ax, %dx                  # DH: the first byte's classes, DL: the second's
-    testb $WordStartChars, %dh
-    jz 1f
-    stosb                           # the first byte begins it
-    testb $WordBodyChars, %dl
-    jz BetweenShortWord             # and the second ends it: one letter
-1:  movb %ah, %al
-    stosb
 
 InsideWord:                         # DI: the word's next place; CX, DX free
-    movw %ss:RunEnd, %cx
+    movw %bp, %cx
     subw %si, %cx
     jz LeftOpen
-    movw %ss:SearchKept(%bx), %ax
-    addw %ss:WordAt, %ax
-    incw %ax
+    movw %ss:PlaceLimit, %ax
     subw %di, %ax                   # the places left
-    xorw %bp, %bp                   # the bytes past the last place
     cmpw %cx, %ax
-    jae InsideKept
-    movw %cx, %bp
-    subw %ax, %bp
-    movw %ax, %cx
+    jae InsideKept                  # the run ends first
+    xchgw %ax, %cx
     jcxz InsideRest
 InsideKept:
     lodsb
@@ -197,7 +205,8 @@ InsideKept:
     jz InsideEnded
 InsideRest:                         # every place is kept, or the run has ended
     movw %bp, %cx
-    jcxz LeftOpen
+    subw %si, %cx
+    jz LeftOpen
 InsidePassing:
     lodsb
     xlatb %ss:(%bx)
@@ -208,12 +217,11 @@ InsidePassing:
 InsideEnded:
     decw %di                        # the terminator's place is not the word's
 InsideWordEnded:                    # SI - 1 ends the word
-    movw %di, %ax
-    subw %ss:WordAt, %ax
-    decw %ax                        # the characters it keeps
-    cmpw %ss:SearchMinimum(%bx), %ax
+    cmpw %ss:MinimumEnd, %di
     jb BetweenShortWord
     popw %ds
+    movw %di, %ax
+    subw WordStart, %ax             # the characters it keeps
     movw WordAt, %bx
     movb %al, (%bx)
     leaw -1(%si), %bx               # its end, in address's segment
@@ -225,8 +233,7 @@ InsideWordEnded:                    # SI - 1 ends the word
 
 LeftOpen:                           # a word goes on past the run's end
     movw %di, %ax
-    subw %ss:WordAt, %ax
-    decw %ax
+    subw %ss:WordStart, %ax
     jmp 4f
 NoWord:
     xorw %ax, %ax
@@ -245,5 +252,9 @@ LinearRunSegment:
     .zero 2
 WordAt:
     .zero 2
-RunEnd:
+WordStart:                          # WordAt + 1, the word's first place
+    .zero 2
+MinimumEnd:                         # WordStart + the shortest word listed
+    .zero 2
+PlaceLimit:                         # WordStart + the places kept
     .zero 2
