@@ -121,9 +121,18 @@ WordIntoWholeSegment:
     jmp InsideEnded
 4:  jmp InsideWordEnded
 
-BetweenShortWord:                   # too short to list: the next one goes to the same places
-    movw %ss:WordStart, %di
-    xorw %dx, %dx
+BetweenBytes:                       # CX: the bytes left, at least one
+    lodsb
+    movb %al, %ah
+    xlatb %ss:(%bx)
+    testb $WordStartChars, %al
+    jnz BetweenStartsByte
+    loop BetweenBytes
+    jmp NoWord
+BetweenStartsByte:                  # AH begins a word
+    movb %ah, %al
+    stosb
+    jmp InsideWord
 BetweenWords:
     movw %bp, %cx
     subw %si, %cx
@@ -140,14 +149,22 @@ BetweenRuns:
     subw $32, %cx
     jae BetweenRuns
     jmp BetweenWords
-BetweenFew:
-    addw $32, %cx
-    jmp BetweenBytes
+BetweenShortWord:                   # too short to list: the next one goes to the same places
+    movw %ss:WordStart, %di
+    movw %bp, %cx
+    subw %si, %cx
+    cmpw $2, %cx
+    jb BetweenWords
+    # Another word is likely near in text and code, so the pair after the
+    # terminator is looked up at once rather than compared with a run first.
+    lodsw
 BetweenOther:                       # AX: a pair unlike DX
     movw %bp, %cx
     subw %si, %cx
     shrw $1, %cx                    # the whole pairs after it
-BetweenPair:
+BetweenPair:                        # (four at least: no count in the copies)
+    subw $4, %cx
+    jb BetweenLastPairs
     .rept 4
     movw %ax, %dx
     xlatb %ss:(%bx)
@@ -155,15 +172,29 @@ BetweenPair:
     xlatb %ss:(%bx)                 # AH: the first byte's classes, AL: the second's
     testw $(WordStartChars * 0x101), %ax
     jnz BetweenStartsPair
-    jcxz BetweenAgain               # (an odd byte may be left)
     lodsw
     cmpw %dx, %ax
     je BetweenAgain                 # a pair repeated: the runs again
-    decw %cx
     .endr
     jmp BetweenPair
+BetweenLastPairs:
+    addw $4, %cx
+1:  movw %ax, %dx
+    xlatb %ss:(%bx)
+    xchgb %al, %ah
+    xlatb %ss:(%bx)
+    testw $(WordStartChars * 0x101), %ax
+    jnz BetweenStartsPair
+    jcxz BetweenAgain               # (an odd byte may be left)
+    lodsw
+    cmpw %dx, %ax
+    loopne 1b
+    jne 1b                          # the last whole pair, unlike the one before
 BetweenAgain:                       # (BetweenWords lies beyond a short jump)
     jmp BetweenWords
+BetweenFew:
+    addw $32, %cx
+    jmp BetweenBytes
 BetweenStartsPair:                  # DX: the pair, one of whose bytes begins a word
     xchgw %ax, %dx                  # DH: the first byte's classes, DL: the second's
     testb $WordStartChars, %dh
@@ -172,18 +203,6 @@ BetweenStartsPair:                  # DX: the pair, one of whose bytes begins a 
     testb $WordBodyChars, %dl
     jz BetweenShortWord             # and the second ends it: one letter
 1:  movb %ah, %al
-    stosb
-    jmp InsideWord
-BetweenBytes:                       # CX: the bytes left, at least one
-    lodsb
-    movb %al, %ah
-    xlatb %ss:(%bx)
-    testb $WordStartChars, %al
-    jnz BetweenStartsByte
-    loop BetweenBytes
-    jmp NoWord
-BetweenStartsByte:                  # AH begins a word
-    movb %ah, %al
     stosb
 
 InsideWord:                         # DI: the word's next place; CX, DX free
