@@ -95,7 +95,10 @@ uint8_t EnvironmentByte(uint16_t offset);
 //       Bytes between words, and words kept shorter, are passed over. When
 //       the run ends first the result is last + 1 and `word` holds what the
 //       run's end left open (empty when no word was): a word that `word`
-//       holds on entry goes on at `address`.
+//       holds on entry goes on at `address`. When search.lines is set, the
+//       platform may write a word to list there itself, as WriteLine(
+//       *search.lines, word) would when the line fits with room to spare
+//       (its usual path, which makes no request), and read on after its end.
 
 // ---- services built on them ---------------------------------------------------
 

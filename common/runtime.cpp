@@ -80,11 +80,7 @@ void Check(uint16_t error, const char* file, int line) {
     while (count >= stream.room - used) {
         uint16_t run = static_cast<uint16_t>(stream.room - used);
         __builtin_memcpy(stream.buffer + used, chars, run);
-        stream.used = stream.room;
-        Check(WriteBuffer(stream), file, line);
-        // The buffer has filled once, as MS-DOS's would have: from now on
-        // the stream gathers up to its capacity.
-        stream.room = stream.capacity;
+        WriteFullBuffer(stream, file, line);
         chars += run;
         count = static_cast<uint16_t>(count - run);
         used = 0;
@@ -173,6 +169,14 @@ void PutLine(TextFile& stream, const char* chars, uint16_t count, const char* fi
     WriteLn(stream, file, line);
 }
 }  // namespace
+
+void WriteFullBuffer(TextFile& stream, const char* file, int line) {
+    stream.used = stream.room;
+    Check(WriteBuffer(stream), file, line);
+    // The buffer has filled once, as MS-DOS's would have: from now on the
+    // stream gathers up to its capacity.
+    stream.room = stream.capacity;
+}
 
 void Flush(TextFile& stream, const char* file, int line) {
     Check(WriteBuffer(stream), file, line);

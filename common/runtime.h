@@ -17,8 +17,10 @@
 // where else it may go) and NNN as its exit code; PLACE is the source file and
 // line of the failing statement.
 #pragma once
+#include <stddef.h>
 #include <stdint.h>
 #include "str255.h"
+#include "text_file_layout.h"
 
 // The place of an output statement, its source file and line, is taken at the
 // call by the default arguments `file` and `line`: two plain arguments rather
@@ -37,6 +39,11 @@ struct TextFile {
     char* buffer;        // `own`, or what a platform gave standard output
     char own[TextBufferSize];
 };
+#if __SIZEOF_POINTER__ == 2
+static_assert(offsetof(TextFile, used) == TEXT_FILE_USED && offsetof(TextFile, room) == TEXT_FILE_ROOM &&
+                  offsetof(TextFile, buffer) == TEXT_FILE_BUFFER,
+              "TextFile must match text_file_layout.h");
+#endif
 
 // Standard output, opened on handle 1 before the program's own code runs.
 extern TextFile Output;
@@ -48,6 +55,10 @@ void WriteInt(TextFile& stream, int32_t value, const char* file = __builtin_FILE
 void WriteLn(TextFile& stream, const char* file = __builtin_FILE(), int line = __builtin_LINE());
 void WriteLine(TextFile& stream, const Str255& text, const char* file = __builtin_FILE(), int line = __builtin_LINE());
 void WriteLine(TextFile& stream, const char* text, const char* file = __builtin_FILE(), int line = __builtin_LINE());
+// A stream's buffer, filled up to its room by a writer of its own (a
+// platform's scan that writes result lines itself, dos.h), handed to the
+// system as the run time hands on every full buffer.
+void WriteFullBuffer(TextFile& stream, const char* file = __builtin_FILE(), int line = __builtin_LINE());
 void Flush(TextFile& stream, const char* file = __builtin_FILE(), int line = __builtin_LINE());
 // Hands what the stream holds to a reader that waits on it as it comes (a
 // pipe's reader sees each of ZEMBRIX's offsets at once). The platform says

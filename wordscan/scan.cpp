@@ -10,6 +10,10 @@ namespace {
 // ä å Ä Å ö Ö in code page 437: letters of Finnish and Swedish words.
 constexpr uint8_t ScandinavianChars[6] = {0x84, 0x86, 0x8E, 0x8F, 0x94, 0x99};
 
+// What the platform's scan calls when the lines it writes fill standard
+// output's buffer.
+void WriteFullOutput() { WriteFullBuffer(Output); }
+
 constexpr int OffsetWidth = 8;  // "$", five digits and ": ": what an offset adds in front of a word
 struct OffsetPrefix;
 void WriteOffsetDigits(uint32_t address, OffsetPrefix& prefix);
@@ -29,6 +33,10 @@ WordSearch NewSearch(const ScanRequest& request) {
     if (request.showOffsets) maximumLength = static_cast<int16_t>(maximumLength - OffsetWidth);
     // A word longer than this is listed cut to it.
     search.kept = static_cast<uint16_t>(maximumLength < 254 ? maximumLength : 254);
+    // A line of the word alone, to a stream not written through, is what the
+    // platform's scan may write itself (dos.h).
+    search.lines = request.showOffsets || Output.reachesDevice ? nullptr : &Output;
+    search.fullLines = WriteFullOutput;
     return search;
 }
 

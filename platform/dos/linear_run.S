@@ -4,6 +4,7 @@
 # there and its high word (0 to Fh) the segment's number divided by 1000h.
 # 32-bit values travel low word first: an address in CX:BX or in
 # __msp_r15:DX, one on the stack at 2(SP) and 4(SP).
+#include "text_file_layout.h"
 #include "word_search_layout.h"
     .code16
     .arch i8086
@@ -30,6 +31,11 @@ WordStartChars = WORD_START_CHARS
 WordBodyChars = WORD_BODY_CHARS
 SearchMinimum = WORD_SEARCH_MINIMUM
 SearchKept = WORD_SEARCH_KEPT
+SearchLines = WORD_SEARCH_LINES
+SearchFullLines = WORD_SEARCH_FULL_LINES
+FileUsed = TEXT_FILE_USED
+FileRoom = TEXT_FILE_ROOM
+FileBuffer = TEXT_FILE_BUFFER
 
 # uint32_t TakeWord(const WordSearch& search /*BX*/, Str255& word /*CX*/,
 #                   uint32_t address /*__msp_r15:DX*/, uint32_t last /*2(SP), 4(SP)*/)
@@ -238,6 +244,10 @@ InsideEnded:
 InsideWordEnded:                    # SI - 1 ends the word
     cmpw %ss:MinimumEnd, %di
     jb BetweenShortWord
+    movw %ss:SearchLines(%bx), %ax
+    testw %ax, %ax
+    jnz LineWrite
+WordListed:
     popw %ds
     movw %di, %ax
     subw WordStart, %ax             # the characters it keeps
@@ -249,6 +259,77 @@ InsideWordEnded:                    # SI - 1 ends the word
     popw %si
     addw $4, %sp
     ret
+
+# A listed word's line, written here as WriteLine (runtime.cpp) would write
+# it, so that the scan goes on with no return to the compiled code: when it
+# fits with room to spare, at once; else byte for byte as the run time's Put
+# does, each time the buffer is full handing it to search.fullLines.
+LineWrite:                          # AX: the stream
+    xchgw %ax, %bx                  # BX: the stream, DX: the search
+    xchgw %ax, %dx
+    movw %di, %cx
+    movw %ss:WordStart, %ax
+    subw %ax, %cx                   # the word's length
+    movw %ss:FileUsed(%bx), %di
+    addw %cx, %di
+    incw %di
+    incw %di                        # with CR LF
+    cmpw %ss:FileRoom(%bx), %di
+    jae LineFillsBuffer
+    xchgw %di, %ss:FileUsed(%bx)
+    addw %ss:FileBuffer(%bx), %di   # ES:DI: the line's place
+    movw %si, %bx                   # (the run's place)
+    xchgw %ax, %si
+    movw %ds, %ax
+    pushw %ss
+    popw %ds
+    rep movsb
+    movw %ax, %ds
+    movw $0x0A0D, %ax
+    stosw
+    movw %bx, %si
+    movw %dx, %bx
+    jmp BetweenShortWord            # the next word goes to the same places
+LineFillsBuffer:                    # AX: the word's first place
+    pushw %si
+    pushw %ds
+    pushw %ss
+    popw %ds                        # our segment, for the compiled code too
+    xchgw %ax, %si
+    movw %si, %di
+    addw %cx, %di
+    movw $0x0A0D, (%di)             # the line end after the characters
+    incw %cx
+    incw %cx
+1:  movw FileUsed(%bx), %di
+    movw FileRoom(%bx), %ax
+    subw %di, %ax                   # the room left
+    addw FileBuffer(%bx), %di
+    cmpw %ax, %cx
+    jb 2f                           # the rest fits
+    subw %ax, %cx
+    xchgw %ax, %cx
+    addw %cx, FileUsed(%bx)
+    rep movsb
+    pushw %ax
+    pushw %bx
+    pushw %dx
+    pushw %bp
+    pushw __msp_r15
+    movw %dx, %bx
+    call *SearchFullLines(%bx)      # (SI and DI it keeps)
+    popw __msp_r15
+    popw %bp
+    popw %dx
+    popw %bx
+    popw %cx
+    jmp 1b
+2:  addw %cx, FileUsed(%bx)
+    rep movsb
+    popw %ds
+    popw %si
+    movw %dx, %bx
+    jmp BetweenShortWord
 
 LeftOpen:                           # a word goes on past the run's end
     movw %di, %ax
