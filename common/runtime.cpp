@@ -14,8 +14,6 @@ bool UnixFailures() { return DiagnosticStream != &Output; }
 
 namespace {
 
-TextFile StandardError;
-
 constexpr uint16_t DiskFull = 101;
 
 // What a break needs (HaltOnBreak): the stream Rewrite opened last (ZEMBRIX's
@@ -80,7 +78,11 @@ void Check(uint16_t error, const char* file, int line) {
     while (count >= stream.room - used) {
         uint16_t run = static_cast<uint16_t>(stream.room - used);
         __builtin_memcpy(stream.buffer + used, chars, run);
-        WriteFullBuffer(stream, file, line);
+        stream.used = stream.room;
+        Check(WriteBuffer(stream), file, line);
+        // The buffer has filled once, as MS-DOS's would have: from now on
+        // the stream gathers up to its capacity.
+        stream.room = stream.capacity;
         chars += run;
         count = static_cast<uint16_t>(count - run);
         used = 0;
@@ -170,14 +172,6 @@ void PutLine(TextFile& stream, const char* chars, uint16_t count, const char* fi
 }
 }  // namespace
 
-void WriteFullBuffer(TextFile& stream, const char* file, int line) {
-    stream.used = stream.room;
-    Check(WriteBuffer(stream), file, line);
-    // The buffer has filled once, as MS-DOS's would have: from now on the
-    // stream gathers up to its capacity.
-    stream.room = stream.capacity;
-}
-
 void Flush(TextFile& stream, const char* file, int line) {
     Check(WriteBuffer(stream), file, line);
 }
@@ -262,7 +256,7 @@ void HaltOnBreak() {
     DosExit(BreakExitCode);
 }
 
-void RunProgram(void (*program)(), char* outputBuffer, uint16_t outputCapacity, bool unixFailures) {
+void RunProgram(void (*program)(), char* outputBuffer, uint16_t outputCapacity, TextFile* standardError) {
     // (Set in full at every start, before the first request: the unit tests
     // start many runs in one process.)
     __builtin_memset(&Break, 0, sizeof Break);
@@ -272,10 +266,10 @@ void RunProgram(void (*program)(), char* outputBuffer, uint16_t outputCapacity, 
     if (!Output.reachesDevice)
         Break.outputPlaced = DosMoveFilePointer(StandardOutputHandle, FromCurrent, Break.outputEnd) == 0;
     DiagnosticStream = &Output;
-    if (unixFailures) {
-        InitFile(StandardError, StandardErrorHandle);
-        StandardError.reachesDevice = true;
-        DiagnosticStream = &StandardError;
+    if (standardError != nullptr) {
+        InitFile(*standardError, StandardErrorHandle);
+        standardError->reachesDevice = true;
+        DiagnosticStream = standardError;
     }
     program();
     Halt(0);

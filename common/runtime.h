@@ -55,10 +55,6 @@ void WriteInt(TextFile& stream, int32_t value, const char* file = __builtin_FILE
 void WriteLn(TextFile& stream, const char* file = __builtin_FILE(), int line = __builtin_LINE());
 void WriteLine(TextFile& stream, const Str255& text, const char* file = __builtin_FILE(), int line = __builtin_LINE());
 void WriteLine(TextFile& stream, const char* text, const char* file = __builtin_FILE(), int line = __builtin_LINE());
-// A stream's buffer, filled up to its room by a writer of its own (a
-// platform's scan that writes result lines itself, dos.h), handed to the
-// system as the run time hands on every full buffer.
-void WriteFullBuffer(TextFile& stream, const char* file = __builtin_FILE(), int line = __builtin_LINE());
 void Flush(TextFile& stream, const char* file = __builtin_FILE(), int line = __builtin_LINE());
 // Hands what the stream holds to a reader that waits on it as it comes (a
 // pipe's reader sees each of ZEMBRIX's offsets at once). The platform says
@@ -117,7 +113,8 @@ extern const char* const ProgramVersion;
 // program, ends it with exit code 0 when it returns. Standard output's buffer
 // is `outputBuffer`, of `outputCapacity` bytes (TextBufferSize or more; at most
 // what one write request can carry): MS-DOS's own 128 bytes unless the
-// platform gives more. With `unixFailures` diagnostics and run-time error
+// platform gives more. With `standardError`, a stream the platform keeps for
+// it (MS-DOS has none, and no room to spare), diagnostics and run-time error
 // reports go to standard error and a failed run ends with its own status.
 [[noreturn]] void RunProgram(void (*program)(), char* outputBuffer = Output.own,
-                             uint16_t outputCapacity = TextBufferSize, bool unixFailures = false);
+                             uint16_t outputCapacity = TextBufferSize, TextFile* standardError = nullptr);

@@ -11,8 +11,12 @@ namespace {
 constexpr uint8_t ScandinavianChars[6] = {0x84, 0x86, 0x8E, 0x8F, 0x94, 0x99};
 
 // What the platform's scan calls when the lines it writes fill standard
-// output's buffer.
-void WriteFullOutput() { WriteFullBuffer(Output); }
+// output's buffer (it has set `used` to the room): the buffer is handed on
+// as the run time's own Put hands on a full one.
+void WriteFullOutput() {
+    Flush(Output);
+    Output.room = Output.capacity;
+}
 
 constexpr int OffsetWidth = 8;  // "$", five digits and ": ": what an offset adds in front of a word
 struct OffsetPrefix;

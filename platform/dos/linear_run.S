@@ -12,18 +12,26 @@
 
 # uint32_t BeginLinearRun(uint32_t address /*CX:BX*/, uint32_t lastAddress /*__msp_r15:DX*/)
     .globl BeginLinearRun
+#
+# A run holds 65535 bytes at most: one that would be a whole segment ends a
+# byte short of it, and its last byte is a run of its own. So TakeWord's
+# count of the bytes left, 16 bits, is 0 only where the run has ended.
 BeginLinearRun:
     movw %cx, %bp
     movw %cx, %ax
     movb $12, %cl
     shlw %cl, %ax
     movw %ax, LinearRunSegment
+    movw $0xFFFF, %ax               # the run ends with its segment
     cmpw __msp_r15, %bp
     jb 1f                           # lastAddress lies in a later segment
-    movw %dx, %bx
-    movw __msp_r15, %cx
-    ret
-1:  movw $0xFFFF, %bx               # the run ends with its segment
+    xchgw %ax, %dx
+1:  cmpw $0xFFFF, %ax
+    jne 2f
+    testw %bx, %bx
+    jnz 2f
+    decw %ax                        # a whole segment
+2:  xchgw %ax, %bx
     movw %bp, %cx
     ret
 
@@ -93,39 +101,8 @@ TakeWord:
     xorw %dx, %dx                   # two bytes outside every class
     pushw %ds
     movw LinearRunSegment, %ds
-    jcxz 1f
-    movw %bp, %cx                   # a word from the run before goes on here
-    subw %si, %cx
-    jz WordIntoWholeSegment
-    jmp InsideWord
-1:  movw %bp, %cx
-    subw %si, %cx
-    jnz BetweenCounted
-    # All 65536 bytes of a segment: the first goes alone, so that the count
-    # of the rest fits in 16 bits.
-    lodsb
-    movb %al, %ah
-    xlatb %ss:(%bx)
-    testb $WordStartChars, %al
-    jnz BetweenStartsByte
-    decw %cx
-    jmp BetweenCounted
-
-# A word goes on into all 65536 bytes of a segment: its first byte alone, so
-# that the count of the rest fits in 16 bits (a count of 0 would end it).
-WordIntoWholeSegment:
-    movw %ss:PlaceLimit, %cx
-    subw %di, %cx                   # the places left
-    lodsb
-    jcxz 2f
-    stosb                           # kept, a terminator too, as inside the word
-2:  xlatb %ss:(%bx)
-    testb $WordBodyChars, %al
-    jz 3f
-    jmp InsideWord
-3:  jcxz 4f
-    jmp InsideEnded
-4:  jmp InsideWordEnded
+    jcxz BetweenWords
+    jmp InsideWord                  # a word from the run before goes on here
 
 BetweenBytes:                       # CX: the bytes left, at least one
     lodsb
@@ -155,19 +132,22 @@ BetweenRuns:
     subw $32, %cx
     jae BetweenRuns
     jmp BetweenWords
-BetweenShortWord:                   # too short to list: the next one goes to the same places
-    movw %ss:WordStart, %di
-    movw %bp, %cx
-    subw %si, %cx
-    cmpw $2, %cx
-    jb BetweenWords
-    # Another word is likely near in text and code, so the pair after the
-    # terminator is looked up at once rather than compared with a run first.
-    lodsw
 BetweenOther:                       # AX: a pair unlike DX
     movw %bp, %cx
     subw %si, %cx
     shrw $1, %cx                    # the whole pairs after it
+    jmp BetweenPair
+BetweenShortWord:                   # too short to list: the next one goes to the same places
+    movw %ss:WordStart, %di
+BetweenNextPair:
+    # Another word is likely near in text and code, so the pair after the
+    # terminator is looked up at once rather than compared with a run first.
+    movw %bp, %cx
+    subw %si, %cx
+    shrw $1, %cx                    # the whole pairs left
+    jz BetweenAgain                 # one byte, or none
+    lodsw
+    decw %cx
 BetweenPair:                        # (four at least: no count in the copies)
     subw $4, %cx
     jb BetweenLastPairs
@@ -201,15 +181,29 @@ BetweenAgain:                       # (BetweenWords lies beyond a short jump)
 BetweenFew:
     addw $32, %cx
     jmp BetweenBytes
+# A word of one letter is never listed (the minimum is 2 at least): a pair
+# whose first byte begins a word and whose second ends it is passed over,
+# and a word begun by a pair's second byte has its next byte looked at
+# before the word's count and places are worked out.
 BetweenStartsPair:                  # DX: the pair, one of whose bytes begins a word
     xchgw %ax, %dx                  # DH: the first byte's classes, DL: the second's
     testb $WordStartChars, %dh
-    jz 1f
-    stosb                           # the first byte begins it
+    jz BetweenSecondStarts
     testb $WordBodyChars, %dl
-    jz BetweenShortWord             # and the second ends it: one letter
-1:  movb %ah, %al
+    jz BetweenNextPair              # the second ends it: one letter
+    stosw                           # the word's first two characters
+    jmp InsideWord
+BetweenSecondStarts:
+    movb %ah, %al
     stosb
+    movw %bp, %cx
+    subw %si, %cx
+    jz LeftOpen
+    lodsb
+    stosb                           # (a terminator too: the places are 2 at least)
+    xlatb %ss:(%bx)
+    testb $WordBodyChars, %al
+    jz BetweenShortWord             # one letter
 
 InsideWord:                         # DI: the word's next place; CX, DX free
     movw %bp, %cx

@@ -284,5 +284,6 @@ int main(int argc, char** argv) {
     BuildEnvironmentBlock();
     TakeInterrupts();
     SetBrokenPipeRule();
-    RunProgram(ProgramMain, StandardOutputBuffer, StandardOutputCapacity, LinuxFace);
+    static TextFile standardError;
+    RunProgram(ProgramMain, StandardOutputBuffer, StandardOutputCapacity, LinuxFace ? &standardError : nullptr);
 }

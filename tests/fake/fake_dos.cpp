@@ -282,6 +282,8 @@ void RunOnFake(FakeMachine& machine, void (*program)()) {
     machine.outputPointer = machine.output.size();
     for (bool& on : SystemTextOn) on = false;
     PendingCriticalError = 0;
-    if (setjmp(ProgramEnd) == 0) RunProgram(program, Output.own, TextBufferSize, machine.unixFailures);
+    static TextFile standardError;
+    if (setjmp(ProgramEnd) == 0)
+        RunProgram(program, Output.own, TextBufferSize, machine.unixFailures ? &standardError : nullptr);
     Machine = nullptr;
 }
