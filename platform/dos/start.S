@@ -37,7 +37,14 @@ _start:
     cmpw $ProgramParagraphs, %dx
     jb NeedsMemory
     movw $ProgramParagraphs, %bx
-    movb $0x4A, %ah
+    # A block one paragraph over is kept whole: the paragraph left would be a
+    # memory control block of no size, and FreeDOS hangs once it has made one.
+    movw %dx, %ax
+    subw %bx, %ax
+    decw %ax
+    jnz 2f
+    movw %dx, %bx
+2:  movb $0x4A, %ah
     int $0x21
     jc NeedsMemory
 
