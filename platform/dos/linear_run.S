@@ -62,10 +62,10 @@ FileBuffer = TEXT_FILE_BUFFER
 # Between words the bytes go by pairs. Most of a PC's first megabyte is runs
 # of one value (zeros, FFh): a pair equal to the one before it (DX, whose
 # bytes are outside every class) needs no class, so the runs pass at five
-# bytes of code a pair, sixteen pairs a round. A pair that differs is looked
-# up byte by byte and becomes DX, and the pairs after it go through four
+# bytes of code a pair, twelve pairs a round. A pair that differs is looked
+# up byte by byte and becomes DX, and the pairs after it go through three
 # copies of the look-up, so that a pair unlike the one before falls through
-# to the next with no jump, until one repeats it. Fewer than 32 bytes at the
+# to the next with no jump, until one repeats it. Fewer than 24 bytes at the
 # run's end go one by one.
 # Inside a word each byte is stored as it is read, a terminator too (past
 # the word's length, so it counts for nothing): the loop runs for the bytes
@@ -121,15 +121,15 @@ BetweenWords:
     subw %si, %cx
     jz NoWord
 BetweenCounted:                     # CX: the bytes left, at least one
-    subw $32, %cx                   # (a subtraction a round costs less than
+    subw $24, %cx                   # (a subtraction a round costs less than
     jb BetweenFew                   # shifting a count of rounds at each entry)
 BetweenRuns:
-    .rept 16
+    .rept 12
     lodsw
     cmpw %dx, %ax
     jne BetweenOther
     .endr
-    subw $32, %cx
+    subw $24, %cx
     jae BetweenRuns
     jmp BetweenWords
 BetweenOther:                       # AX: a pair unlike DX
@@ -148,10 +148,10 @@ BetweenNextPair:
     jz BetweenAgain                 # one byte, or none
     lodsw
     decw %cx
-BetweenPair:                        # (four at least: no count in the copies)
-    subw $4, %cx
+BetweenPair:                        # (three at least: no count in the copies)
+    subw $3, %cx
     jb BetweenLastPairs
-    .rept 4
+    .rept 3
     movw %ax, %dx
     xlatb %ss:(%bx)
     xchgb %al, %ah
@@ -164,7 +164,7 @@ BetweenPair:                        # (four at least: no count in the copies)
     .endr
     jmp BetweenPair
 BetweenLastPairs:
-    addw $4, %cx
+    addw $3, %cx
 1:  movw %ax, %dx
     xlatb %ss:(%bx)
     xchgb %al, %ah
@@ -179,7 +179,7 @@ BetweenLastPairs:
 BetweenAgain:                       # (BetweenWords lies beyond a short jump)
     jmp BetweenWords
 BetweenFew:
-    addw $32, %cx
+    addw $24, %cx
     jmp BetweenBytes
 # A word of one letter is never listed (the minimum is 2 at least): a pair
 # whose first byte begins a word and whose second ends it is passed over,
