@@ -18,16 +18,12 @@ struct WordSearch {
     uint16_t kept;         // the most characters kept of a word, 2 to 254
     // Where a listed word's line may go straight from the platform's scan,
     // written as WriteLine would write the word: a stream that is not
-    // written through, for lines of the word alone (null otherwise); and
-    // what writes that stream's buffer once such a line has filled it
-    // (WriteFullBuffer).
+    // written through, for lines of the word alone (null otherwise). The
+    // scan's WriteFullLines (linear_read.h) hands on its full buffer.
     struct TextFile* lines;
-    void (*fullLines)();
 };
 static_assert(offsetof(WordSearch, minimum) == WORD_SEARCH_MINIMUM && offsetof(WordSearch, kept) == WORD_SEARCH_KEPT,
               "WordSearch must match word_search_layout.h");
 #if __SIZEOF_POINTER__ == 2
-static_assert(offsetof(WordSearch, lines) == WORD_SEARCH_LINES &&
-                  offsetof(WordSearch, fullLines) == WORD_SEARCH_FULL_LINES,
-              "WordSearch must match word_search_layout.h");
+static_assert(offsetof(WordSearch, lines) == WORD_SEARCH_LINES, "WordSearch must match word_search_layout.h");
 #endif

@@ -7,6 +7,5 @@
 #define WORD_BODY_CHARS 0x80  /* a letter, digit, hyphen, underscore or apostrophe */
 #define WORD_SEARCH_MINIMUM 256
 #define WORD_SEARCH_KEPT 258
-/* where pointers are 16 bits, its lines and what it calls when they fill */
+/* where pointers are 16 bits, its lines */
 #define WORD_SEARCH_LINES 260
-#define WORD_SEARCH_FULL_LINES 262

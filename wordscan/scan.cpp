@@ -10,14 +10,6 @@ namespace {
 // ä å Ä Å ö Ö in code page 437: letters of Finnish and Swedish words.
 constexpr uint8_t ScandinavianChars[6] = {0x84, 0x86, 0x8E, 0x8F, 0x94, 0x99};
 
-// What the platform's scan calls when the lines it writes fill standard
-// output's buffer (it has set `used` to the room): the buffer is handed on
-// as the run time's own Put hands on a full one.
-void WriteFullOutput() {
-    Flush(Output);
-    Output.room = Output.capacity;
-}
-
 constexpr int OffsetWidth = 8;  // "$", five digits and ": ": what an offset adds in front of a word
 struct OffsetPrefix;
 void WriteOffsetDigits(uint32_t address, OffsetPrefix& prefix);
@@ -37,17 +29,13 @@ WordSearch NewSearch(const ScanRequest& request) {
     if (request.showOffsets) maximumLength = static_cast<int16_t>(maximumLength - OffsetWidth);
     // A word longer than this is listed cut to it.
     search.kept = static_cast<uint16_t>(maximumLength < 254 ? maximumLength : 254);
-    // A line of the word alone, to a stream not written through, is what the
-    // platform's scan may write itself (dos.h).
     search.lines = request.showOffsets || Output.reachesDevice ? nullptr : &Output;
-    search.fullLines = WriteFullOutput;
     return search;
 }
 
-// The text in front of a word when offsets are shown: "$", the five low
-// hexadecimal digits of the byte before the word and ": ". Its first three
-// digits change once in 256 bytes, every few dozen lines of text, and are
-// written only then.
+// The text in front of a word when offsets are shown: "$", the five low hexadecimal digits of the
+// byte before the word and ": ". Its first three digits change once in 256 bytes, every few dozen
+// lines of text, and are written only then.
 struct OffsetPrefix {
     Str255 text;
     uint32_t page;  // the bits 8 to 19 of the address that the first three digits show
@@ -105,6 +93,15 @@ void WriteOffsetDigits(uint32_t address, OffsetPrefix& prefix) {
 }
 
 }  // namespace
+
+// A line of the word alone, to a stream not written through, is what the
+// platform's scan may write itself (NewSearch, dos.h); when such lines fill
+// standard output's buffer (`used` is at the room) it is handed on as the run
+// time's own Put hands on a full one.
+void WriteFullLines() {
+    Flush(Output);
+    Output.room = Output.capacity;
+}
 
 Str255 HexText(int32_t value) {
     const uint32_t bits = static_cast<uint32_t>(value);

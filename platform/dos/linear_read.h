@@ -15,4 +15,7 @@ extern "C" {
 uint32_t BeginLinearRun(uint32_t address, uint32_t lastAddress);
 // TakeWord: dos.h says what it does.
 uint32_t TakeWord(const WordSearch& search, Str255& word, uint32_t address, uint32_t last);
+// The scan's: called by TakeWord when the lines it writes to search.lines
+// have filled that stream's buffer (its count at the room), to hand it on.
+void WriteFullLines();
 }

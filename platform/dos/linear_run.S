@@ -40,7 +40,6 @@ WordBodyChars = WORD_BODY_CHARS
 SearchMinimum = WORD_SEARCH_MINIMUM
 SearchKept = WORD_SEARCH_KEPT
 SearchLines = WORD_SEARCH_LINES
-SearchFullLines = WORD_SEARCH_FULL_LINES
 FileUsed = TEXT_FILE_USED
 FileRoom = TEXT_FILE_ROOM
 FileBuffer = TEXT_FILE_BUFFER
@@ -257,7 +256,7 @@ WordListed:
 # A listed word's line, written here as WriteLine (runtime.cpp) would write
 # it, so that the scan goes on with no return to the compiled code: when it
 # fits with room to spare, at once; else byte for byte as the run time's Put
-# does, each time the buffer is full handing it to search.fullLines.
+# does, each time the buffer is full handing it to the scan's WriteFullLines.
 LineWrite:                          # AX: the stream
     xchgw %ax, %bx                  # BX: the stream, DX: the search
     xchgw %ax, %dx
@@ -310,8 +309,7 @@ LineFillsBuffer:                    # AX: the word's first place
     pushw %dx
     pushw %bp
     pushw __msp_r15
-    movw %dx, %bx
-    call *SearchFullLines(%bx)      # (SI and DI it keeps)
+    call WriteFullLines             # (SI and DI it keeps)
     popw __msp_r15
     popw %bp
     popw %dx
