@@ -1,4 +1,5 @@
 #include "runtime.h"
+#include "break_state_layout.h"
 #include "dos.h"
 #include "line_end.h"
 #include "system_ways.h"
@@ -12,21 +13,29 @@ TextFile* DiagnosticStream = &Output;
 // Failures are reported the Unix way when the diagnostics have their own stream.
 bool UnixFailures() { return DiagnosticStream != &Output; }
 
-namespace {
-
-constexpr uint16_t DiskFull = 101;
-
 // What a break needs (HaltOnBreak): the stream Rewrite opened last (ZEMBRIX's
 // console; once closed it holds nothing more), and standard output as a file
 // whose place the system gave: where the run's last byte in it ends, and how
-// many bytes came after the last line end.
+// many bytes came after the last line end. (The dos platform's line writer,
+// which writes standard output itself, keeps them too: break_state_layout.h.)
 struct BreakState {
     TextFile* opened;
     uint32_t outputEnd;
     uint16_t partial;  // a line is never near 64 KiB long
     bool outputPlaced;
 };
+extern "C" BreakState Break;
 BreakState Break;
+#if __SIZEOF_POINTER__ == 2
+static_assert(offsetof(BreakState, outputEnd) == BREAK_STATE_OUTPUT_END &&
+                  offsetof(BreakState, partial) == BREAK_STATE_PARTIAL &&
+                  offsetof(BreakState, outputPlaced) == BREAK_STATE_OUTPUT_PLACED,
+              "BreakState must match break_state_layout.h");
+#endif
+
+namespace {
+
+constexpr uint16_t DiskFull = 101;
 
 // Kept apart, so that the usual write's path is not made longer by it.
 [[gnu::noinline]] void NoteOutputWritten(const char* chars, uint16_t count) {

@@ -40,8 +40,9 @@ struct TextFile {
     char own[TextBufferSize];
 };
 #if __SIZEOF_POINTER__ == 2
-static_assert(offsetof(TextFile, used) == TEXT_FILE_USED && offsetof(TextFile, room) == TEXT_FILE_ROOM &&
-                  offsetof(TextFile, buffer) == TEXT_FILE_BUFFER,
+static_assert(offsetof(TextFile, handle) == TEXT_FILE_HANDLE && offsetof(TextFile, reachesDevice) == TEXT_FILE_REACHES_DEVICE &&
+                  offsetof(TextFile, used) == TEXT_FILE_USED && offsetof(TextFile, room) == TEXT_FILE_ROOM &&
+                  offsetof(TextFile, capacity) == TEXT_FILE_CAPACITY && offsetof(TextFile, buffer) == TEXT_FILE_BUFFER,
               "TextFile must match text_file_layout.h");
 #endif
 

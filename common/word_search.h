@@ -16,14 +16,15 @@ struct WordSearch {
     uint8_t classes[256];  // a byte's classes, WordStartChars and WordBodyChars
     uint16_t minimum;      // the fewest characters a listed word has (kept ones)
     uint16_t kept;         // the most characters kept of a word, 2 to 254
-    // Where a listed word's line may go straight from the platform's scan,
-    // written as WriteLine would write the word: a stream that is not
-    // written through, for lines of the word alone (null otherwise). The
-    // scan's WriteFullLines (linear_read.h) hands on its full buffer.
+    // Where a platform whose scan writes the result lines itself
+    // (linear_read.h: TakeWordWritesLines) writes them, as the scan's
+    // WriteResultLine would, and whether they begin with the offset.
     struct TextFile* lines;
+    bool showOffsets;
 };
 static_assert(offsetof(WordSearch, minimum) == WORD_SEARCH_MINIMUM && offsetof(WordSearch, kept) == WORD_SEARCH_KEPT,
               "WordSearch must match word_search_layout.h");
 #if __SIZEOF_POINTER__ == 2
-static_assert(offsetof(WordSearch, lines) == WORD_SEARCH_LINES, "WordSearch must match word_search_layout.h");
+static_assert(offsetof(WordSearch, lines) == WORD_SEARCH_LINES && offsetof(WordSearch, showOffsets) == WORD_SEARCH_OFFSETS,
+              "WordSearch must match word_search_layout.h");
 #endif

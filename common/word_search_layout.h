@@ -7,5 +7,6 @@
 #define WORD_BODY_CHARS 0x80  /* a letter, digit, hyphen, underscore or apostrophe */
 #define WORD_SEARCH_MINIMUM 256
 #define WORD_SEARCH_KEPT 258
-/* where pointers are 16 bits, its lines */
+/* where pointers are 16 bits, its lines and whether they show offsets */
 #define WORD_SEARCH_LINES 260
+#define WORD_SEARCH_OFFSETS 262

@@ -29,7 +29,8 @@ WordSearch NewSearch(const ScanRequest& request) {
     if (request.showOffsets) maximumLength = static_cast<int16_t>(maximumLength - OffsetWidth);
     // A word longer than this is listed cut to it.
     search.kept = static_cast<uint16_t>(maximumLength < 254 ? maximumLength : 254);
-    search.lines = request.showOffsets || Output.reachesDevice ? nullptr : &Output;
+    search.lines = &Output;
+    search.showOffsets = request.showOffsets;
     return search;
 }
 
@@ -52,8 +53,7 @@ OffsetPrefix NewOffsetPrefix() {
 
 void WriteResultLine(const Str255& word, int32_t terminatorAddress, bool showOffsets, OffsetPrefix& prefix) {
     if (showOffsets) {
-        // (The statements keep their lines: the report of a write that
-        // failed names them.)
+        // (The statements keep their lines: a failed write's report names them.)
         uint32_t before = static_cast<uint32_t>(terminatorAddress - word.length - 1);
         WriteOffsetDigits(before, prefix);
         // Stored again here, the length is a constant to the copy.
@@ -94,14 +94,9 @@ void WriteOffsetDigits(uint32_t address, OffsetPrefix& prefix) {
 
 }  // namespace
 
-// A line of the word alone, to a stream not written through, is what the
-// platform's scan may write itself (NewSearch, dos.h); when such lines fill
-// standard output's buffer (`used` is at the room) it is handed on as the run
-// time's own Put hands on a full one.
-void WriteFullLines() {
-    Flush(Output);
-    Output.room = Output.capacity;
-}
+// Where the platform's scan writes the result lines itself, a write of
+// them that failed ends the run here, with the report a failed statement's.
+void LinesFailed(uint16_t error) { RunError(error, __builtin_FILE(), __builtin_LINE()); }
 
 Str255 HexText(int32_t value) {
     const uint32_t bits = static_cast<uint32_t>(value);
@@ -133,7 +128,7 @@ void ScanMemory(const ScanRequest& request) {
         // equality in two instructions.)
         for (;;) {
             a = TakeWord(search, word, a, last);
-            if (a == past) break;
+            if (TakeWordWritesLines || a == past) break;
             // The byte at `a` ends the word. It cannot start the next one,
             // being outside both classes, so the scan goes on after it.
             // (showOffsets is read from the request here: a copy of it would

@@ -13,9 +13,13 @@ extern "C" {
 // Makes the run that holds `address` the one read and gives its last address:
 // the run ends where its segment does, or at lastAddress.
 uint32_t BeginLinearRun(uint32_t address, uint32_t lastAddress);
-// TakeWord: dos.h says what it does.
+// TakeWord: dos.h says what it does; here it also writes each word to list
+// itself, as the scan's WriteResultLine would, to search.lines (standard
+// output, whose books for a break it keeps as the run time's WriteBuffer
+// does), and reads on: it returns at the run's end only.
 uint32_t TakeWord(const WordSearch& search, Str255& word, uint32_t address, uint32_t last);
-// The scan's: called by TakeWord when the lines it writes to search.lines
-// have filled that stream's buffer (its count at the room), to hand it on.
-void WriteFullLines();
+// The scan's: ends the run when a write of TakeWord's lines failed with
+// `error`, as a failed output statement ends it.
+[[noreturn]] void LinesFailed(uint16_t error);
 }
+constexpr bool TakeWordWritesLines = true;

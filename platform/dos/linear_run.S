@@ -4,6 +4,7 @@
 # there and its high word (0 to Fh) the segment's number divided by 1000h.
 # 32-bit values travel low word first: an address in CX:BX or in
 # __msp_r15:DX, one on the stack at 2(SP) and 4(SP).
+#include "break_state_layout.h"
 #include "text_file_layout.h"
 #include "word_search_layout.h"
     .code16
@@ -40,9 +41,16 @@ WordBodyChars = WORD_BODY_CHARS
 SearchMinimum = WORD_SEARCH_MINIMUM
 SearchKept = WORD_SEARCH_KEPT
 SearchLines = WORD_SEARCH_LINES
+SearchOffsets = WORD_SEARCH_OFFSETS
+FileHandle = TEXT_FILE_HANDLE
+FileReachesDevice = TEXT_FILE_REACHES_DEVICE
 FileUsed = TEXT_FILE_USED
 FileRoom = TEXT_FILE_ROOM
+FileCapacity = TEXT_FILE_CAPACITY
 FileBuffer = TEXT_FILE_BUFFER
+BreakOutputEnd = BREAK_STATE_OUTPUT_END
+BreakPartial = BREAK_STATE_PARTIAL
+BreakOutputPlaced = BREAK_STATE_OUTPUT_PLACED
 
 # uint32_t TakeWord(const WordSearch& search /*BX*/, Str255& word /*CX*/,
 #                   uint32_t address /*__msp_r15:DX*/, uint32_t last /*2(SP), 4(SP)*/)
@@ -61,10 +69,10 @@ FileBuffer = TEXT_FILE_BUFFER
 # Between words the bytes go by pairs. Most of a PC's first megabyte is runs
 # of one value (zeros, FFh): a pair equal to the one before it (DX, whose
 # bytes are outside every class) needs no class, so the runs pass at five
-# bytes of code a pair, twelve pairs a round. A pair that differs is looked
-# up byte by byte and becomes DX, and the pairs after it go through three
+# bytes of code a pair, sixteen pairs a round. A pair that differs is looked
+# up byte by byte and becomes DX, and the pairs after it go through four
 # copies of the look-up, so that a pair unlike the one before falls through
-# to the next with no jump, until one repeats it. Fewer than 24 bytes at the
+# to the next with no jump, until one repeats it. Fewer than 32 bytes at the
 # run's end go one by one.
 # Inside a word each byte is stored as it is read, a terminator too (past
 # the word's length, so it counts for nothing): the loop runs for the bytes
@@ -120,15 +128,15 @@ BetweenWords:
     subw %si, %cx
     jz NoWord
 BetweenCounted:                     # CX: the bytes left, at least one
-    subw $24, %cx                   # (a subtraction a round costs less than
+    subw $32, %cx                   # (a subtraction a round costs less than
     jb BetweenFew                   # shifting a count of rounds at each entry)
 BetweenRuns:
-    .rept 12
+    .rept 16
     lodsw
     cmpw %dx, %ax
     jne BetweenOther
     .endr
-    subw $24, %cx
+    subw $32, %cx
     jae BetweenRuns
     jmp BetweenWords
 BetweenOther:                       # AX: a pair unlike DX
@@ -147,10 +155,10 @@ BetweenNextPair:
     jz BetweenAgain                 # one byte, or none
     lodsw
     decw %cx
-BetweenPair:                        # (three at least: no count in the copies)
-    subw $3, %cx
+BetweenPair:                        # (four at least: no count in the copies)
+    subw $4, %cx
     jb BetweenLastPairs
-    .rept 3
+    .rept 4
     movw %ax, %dx
     xlatb %ss:(%bx)
     xchgb %al, %ah
@@ -163,7 +171,7 @@ BetweenPair:                        # (three at least: no count in the copies)
     .endr
     jmp BetweenPair
 BetweenLastPairs:
-    addw $3, %cx
+    addw $4, %cx
 1:  movw %ax, %dx
     xlatb %ss:(%bx)
     xchgb %al, %ah
@@ -178,7 +186,7 @@ BetweenLastPairs:
 BetweenAgain:                       # (BetweenWords lies beyond a short jump)
     jmp BetweenWords
 BetweenFew:
-    addw $24, %cx
+    addw $32, %cx
     jmp BetweenBytes
 # A word of one letter is never listed (the minimum is 2 at least): a pair
 # whose first byte begins a word and whose second ends it is passed over,
@@ -237,42 +245,37 @@ InsideEnded:
 InsideWordEnded:                    # SI - 1 ends the word
     cmpw %ss:MinimumEnd, %di
     jb BetweenShortWord
-    movw %ss:SearchLines(%bx), %ax
-    testw %ax, %ax
-    jnz LineWrite
-WordListed:
-    popw %ds
-    movw %di, %ax
-    subw WordStart, %ax             # the characters it keeps
-    movw WordAt, %bx
-    movb %al, (%bx)
-    leaw -1(%si), %bx               # its end, in address's segment
-    movw __msp_r15, %cx
-    popw %di
-    popw %si
-    addw $4, %sp
-    ret
 
-# A listed word's line, written here as WriteLine (runtime.cpp) would write
-# it, so that the scan goes on with no return to the compiled code: when it
-# fits with room to spare, at once; else byte for byte as the run time's Put
-# does, each time the buffer is full handing it to the scan's WriteFullLines.
-LineWrite:                          # AX: the stream
+# A listed word's line, written here as the scan's WriteResultLine would
+# write it through the run time (runtime.cpp), so that the scan goes on with
+# no return to the compiled code. With offsets: "$", the five low
+# hexadecimal digits of the byte before the word (the address of its
+# terminator less its kept characters and one) and ": ", then the stream
+# handed on (HandOn). Then the characters and CR LF; a stream that reaches
+# a device is handed on at the end of each statement. Bytes go into the
+# buffer as the run time's Put puts them: a buffer filled to its room is
+# written at once, and gathers up to its capacity from then on.
+LineWrite:                          # DI: past the word's last kept character
+    movw %di, %cx
+    subw %ss:WordStart, %cx         # the word's length
+    # The usual line, with no offset to a file, and room to spare: at once.
+    cmpb $0, %ss:SearchOffsets(%bx)
+    jne LineInFull
+    movw %ss:SearchLines(%bx), %ax
     xchgw %ax, %bx                  # BX: the stream, DX: the search
     xchgw %ax, %dx
-    movw %di, %cx
-    movw %ss:WordStart, %ax
-    subw %ax, %cx                   # the word's length
+    cmpb $0, %ss:FileReachesDevice(%bx)
+    jne 1f
     movw %ss:FileUsed(%bx), %di
     addw %cx, %di
     incw %di
     incw %di                        # with CR LF
     cmpw %ss:FileRoom(%bx), %di
-    jae LineFillsBuffer
+    jae 1f
     xchgw %di, %ss:FileUsed(%bx)
     addw %ss:FileBuffer(%bx), %di   # ES:DI: the line's place
     movw %si, %bx                   # (the run's place)
-    xchgw %ax, %si
+    movw %ss:WordStart, %si
     movw %ds, %ax
     pushw %ss
     popw %ds
@@ -283,17 +286,63 @@ LineWrite:                          # AX: the stream
     movw %bx, %si
     movw %dx, %bx
     jmp BetweenShortWord            # the next word goes to the same places
-LineFillsBuffer:                    # AX: the word's first place
+1:  movw %dx, %bx
+LineInFull:
     pushw %si
     pushw %ds
+    pushw %bx
+    pushw %bp
     pushw %ss
-    popw %ds                        # our segment, for the compiled code too
-    xchgw %ax, %si
+    popw %ds                        # our segment, to the line's end
+    cmpb $0, SearchOffsets(%bx)
+    movw SearchLines(%bx), %bp      # BP: the stream, while BX looks up digits
+    je 2f
+    leaw -1(%si), %dx               # the terminator's address, in __msp_r15:DX
+    movw __msp_r15, %ax
+    subw %cx, %dx
+    sbbw $0, %ax
+    subw $1, %dx
+    sbbw $0, %ax                    # the byte before the word
+    movw $HexDigits, %bx
+    andb $0x0F, %al
+    xlatb
+    movw $OffsetText + 1, %di
+    stosb
+    pushw %cx
+    movb $4, %ch
+1:  movb $4, %cl
+    rolw %cl, %dx
+    movb %dl, %al
+    andb $0x0F, %al
+    xlatb
+    stosb
+    decb %ch
+    jnz 1b
+    movw %bp, %bx
+    movw $OffsetText, %si
+    movw $OffsetTextEnd - OffsetText, %cx
+    call LinePut
+    call LineHandOn
+    popw %cx
+2:  movw %bp, %bx                   # BX: the stream
+    movw WordStart, %si
     movw %si, %di
     addw %cx, %di
     movw $0x0A0D, (%di)             # the line end after the characters
     incw %cx
     incw %cx
+    call LinePut
+    cmpb $0, FileReachesDevice(%bx)
+    je 3f
+    call LineHandOn
+3:  popw %bp
+    popw %bx
+    popw %ds
+    popw %si
+    jmp BetweenShortWord            # the next word goes to the same places
+
+# CX bytes from DS:SI into the stream at BX (DS and ES ours).
+LinePut:
 1:  movw FileUsed(%bx), %di
     movw FileRoom(%bx), %ax
     subw %di, %ax                   # the room left
@@ -304,24 +353,72 @@ LineFillsBuffer:                    # AX: the word's first place
     xchgw %ax, %cx
     addw %cx, FileUsed(%bx)
     rep movsb
-    pushw %ax
-    pushw %bx
-    pushw %dx
-    pushw %bp
-    pushw __msp_r15
-    call WriteFullLines             # (SI and DI it keeps)
-    popw __msp_r15
-    popw %bp
-    popw %dx
-    popw %bx
-    popw %cx
+    xchgw %ax, %cx
+    call LineHandOn
+    movw FileCapacity(%bx), %ax
+    movw %ax, FileRoom(%bx)
     jmp 1b
 2:  addw %cx, FileUsed(%bx)
     rep movsb
-    popw %ds
-    popw %si
-    movw %dx, %bx
-    jmp BetweenShortWord
+    ret
+
+# The run time's WriteBuffer and its check, for the stream at BX (keeps BX,
+# CX, SI): what it holds goes to MS-DOS, the count cleared once the request
+# is over (a break at its start finds the bytes waiting); standard output's
+# books for a break take what was written; a failed or short write ends the
+# run (LinesFailed) with the number the run time gives it.
+LineHandOn:
+    pushw %cx
+    movw FileUsed(%bx), %cx
+    jcxz 9f
+    movw $0, CriticalError
+    movw FileBuffer(%bx), %dx
+    pushw %bx
+    movw FileHandle(%bx), %bx
+    movb $0x40, %ah
+    int $0x21
+    popw %bx
+    movw $0, FileUsed(%bx)          # (the flags stay)
+    jc 7f
+    cmpb $0, Break + BreakOutputPlaced
+    je 2f
+    addw %ax, Break + BreakOutputEnd
+    adcw $0, Break + BreakOutputEnd + 2
+    pushw %cx
+    pushw %di
+    movw %ax, %cx                   # the bytes written
+    movw %dx, %di
+    addw %cx, %di
+    decw %di                        # the last of them
+    jcxz 5f
+    pushw %ax
+    movb $0x0A, %al                 # the line end's last byte, from the end back
+    std
+    repne scasb
+    cld
+    popw %ax
+    jne 5f
+    notw %cx                        # the bytes after it: written - its index - 1
+    addw %ax, %cx
+    movw %cx, Break + BreakPartial
+    jmp 6f
+5:  addw %ax, Break + BreakPartial
+6:  popw %di
+    popw %cx
+2:  cmpw %ax, %cx
+    jne 8f                          # short: the critical error's, or a full disk
+9:  popw %cx
+    ret
+7:  movw CriticalError, %cx         # failed: the critical error's number, if any
+    jcxz 1f
+    xchgw %ax, %cx
+1:  xchgw %ax, %bx
+    call LinesFailed
+8:  movw CriticalError, %bx
+    testw %bx, %bx
+    jnz 1f
+    movw $101, %bx                  # a full disk
+1:  call LinesFailed
 
 LeftOpen:                           # a word goes on past the run's end
     movw %di, %ax
@@ -337,6 +434,11 @@ NoWord:
     popw %bx
     popw %cx
     ret
+
+    .data
+OffsetText:                         # a line's offset, its digits written in place
+    .ascii "$00000: "
+OffsetTextEnd:
 
     .bss
     .p2align 1

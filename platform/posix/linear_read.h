@@ -59,6 +59,9 @@ intptr_t SkipLinearBytes(const uint8_t* classes, uintptr_t past, intptr_t i);
 }
 
 // TakeWord: dos.h says what it does.
+// The scan writes each word TakeWord returns.
+constexpr bool TakeWordWritesLines = false;
+
 inline uint32_t TakeWord(const WordSearch& search, Str255& word, uint32_t address, uint32_t last) {
     const uint8_t* const classes = search.classes;
     const uintptr_t past = uintptr_t{last} + 1;
