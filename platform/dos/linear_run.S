@@ -100,6 +100,14 @@ TakeWord:
     movw SearchKept(%bx), %ax
     addw %cx, %ax
     movw %ax, PlaceLimit
+    xorw %ax, %ax                   # the stream of the usual lines, or none
+    cmpb %al, SearchOffsets(%bx)
+    jne 1f
+    movw SearchLines(%bx), %si
+    cmpb %al, FileReachesDevice(%si)
+    jne 1f
+    xchgw %ax, %si
+1:  movw %ax, PlainLines
     movb (%di), %cl
     xorb %ch, %ch                   # the characters the word holds already
     incw %di
@@ -200,17 +208,22 @@ BetweenStartsPair:                  # DX: the pair, one of whose bytes begins a 
     jz BetweenNextPair              # the second ends it: one letter
     stosw                           # the word's first two characters
     jmp InsideWord
-BetweenSecondStarts:
-    movb %ah, %al
-    stosb
+BetweenSecondStarts:                # AH: the letter; nothing stored until a second comes
     movw %bp, %cx
     subw %si, %cx
-    jz LeftOpen
+    jz 1f
     lodsb
-    stosb                           # (a terminator too: the places are 2 at least)
+    movb %al, %dl
     xlatb %ss:(%bx)
     testb $WordBodyChars, %al
-    jz BetweenShortWord             # one letter
+    jz BetweenNextPair              # one letter
+    movb %dl, %al
+    xchgb %al, %ah
+    stosw                           # the word's first two characters
+    jmp InsideWord
+1:  movb %ah, %al                   # the run ends with the letter
+    stosb
+    jmp LeftOpen
 
 InsideWord:                         # DI: the word's next place; CX, DX free
     movw %bp, %cx
@@ -258,35 +271,34 @@ InsideWordEnded:                    # SI - 1 ends the word
 LineWrite:                          # DI: past the word's last kept character
     movw %di, %cx
     subw %ss:WordStart, %cx         # the word's length
-    # The usual line, with no offset to a file, and room to spare: at once.
-    cmpb $0, %ss:SearchOffsets(%bx)
-    jne LineInFull
-    movw %ss:SearchLines(%bx), %ax
-    xchgw %ax, %bx                  # BX: the stream, DX: the search
-    xchgw %ax, %dx
-    cmpb $0, %ss:FileReachesDevice(%bx)
-    jne 1f
-    movw %ss:FileUsed(%bx), %di
-    addw %cx, %di
-    incw %di
-    incw %di                        # with CR LF
-    cmpw %ss:FileRoom(%bx), %di
-    jae 1f
-    xchgw %di, %ss:FileUsed(%bx)
-    addw %ss:FileBuffer(%bx), %di   # ES:DI: the line's place
-    movw %si, %bx                   # (the run's place)
-    movw %ss:WordStart, %si
-    movw %ds, %ax
+    # The usual line, with no offset to a file, with room to spare: at once.
+    movw %ss:PlainLines, %ax
+    testw %ax, %ax
+    jz LineInFull
+    pushw %ds
     pushw %ss
     popw %ds
+    xchgw %ax, %bx                  # BX: the stream, AX: the search
+    movw FileUsed(%bx), %dx
+    addw %cx, %dx
+    incw %dx
+    incw %dx                        # with CR LF
+    cmpw FileRoom(%bx), %dx
+    jae 1f
+    xchgw %dx, FileUsed(%bx)
+    addw FileBuffer(%bx), %dx       # the line's place
+    movw %si, %di                   # (the run's place)
+    movw WordStart, %si
+    xchgw %dx, %di
     rep movsb
-    movw %ax, %ds
+    movw %dx, %si
+    xchgw %ax, %bx
     movw $0x0A0D, %ax
     stosw
-    movw %bx, %si
-    movw %dx, %bx
+    popw %ds
     jmp BetweenShortWord            # the next word goes to the same places
-1:  movw %dx, %bx
+1:  xchgw %ax, %bx
+    popw %ds
 LineInFull:
     pushw %si
     pushw %ds
@@ -452,3 +464,5 @@ MinimumEnd:                         # WordStart + the shortest word listed
     .zero 2
 PlaceLimit:                         # WordStart + the places kept
     .zero 2
+PlainLines:                         # the search's lines when they are plain: no
+    .zero 2                         # offsets, to a file; else 0
