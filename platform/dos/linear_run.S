@@ -69,11 +69,13 @@ BreakOutputPlaced = BREAK_STATE_OUTPUT_PLACED
 # Between words the bytes go by pairs. Most of a PC's first megabyte is runs
 # of one value (zeros, FFh): a pair equal to the one before it (DX, whose
 # bytes are outside every class) needs no class, so the runs pass at five
-# bytes of code a pair, sixteen pairs a round. A pair that differs is looked
-# up byte by byte and becomes DX, and the pairs after it go through four
-# copies of the look-up, so that a pair unlike the one before falls through
-# to the next with no jump, until one repeats it. Fewer than 32 bytes at the
-# run's end go one by one.
+# bytes of code a pair, sixteen pairs a round, the rounds counted by LOOP
+# (three bytes a round fewer than a subtraction and a jump, for a shift at
+# each entry into the runs). A pair that differs is looked up byte by byte
+# and becomes DX, and the pairs after it go through four copies of the
+# look-up, so that a pair unlike the one before falls through to the next
+# with no jump, until one repeats it. Fewer than 32 bytes at the run's end
+# go one by one.
 # Inside a word each byte is stored as it is read, a terminator too (past
 # the word's length, so it counts for nothing): the loop runs for the bytes
 # the run and the kept places both allow, and the rest of a longer word is
@@ -131,21 +133,27 @@ BetweenStartsByte:                  # AH begins a word
     movb %ah, %al
     stosb
     jmp InsideWord
+BetweenFew:                         # fewer than 32 bytes left
+    movw %bp, %cx
+    subw %si, %cx
+    jmp BetweenBytes
 BetweenWords:
     movw %bp, %cx
     subw %si, %cx
     jz NoWord
 BetweenCounted:                     # CX: the bytes left, at least one
-    subw $32, %cx                   # (a subtraction a round costs less than
-    jb BetweenFew                   # shifting a count of rounds at each entry)
+    xchgw %ax, %cx
+    movb $5, %cl
+    shrw %cl, %ax
+    xchgw %ax, %cx                  # the rounds of 32 bytes
+    jz BetweenFew
 BetweenRuns:
     .rept 16
     lodsw
     cmpw %dx, %ax
     jne BetweenOther
     .endr
-    subw $32, %cx
-    jae BetweenRuns
+    loop BetweenRuns
     jmp BetweenWords
 BetweenOther:                       # AX: a pair unlike DX
     movw %bp, %cx
@@ -193,22 +201,19 @@ BetweenLastPairs:
     jne 1b                          # the last whole pair, unlike the one before
 BetweenAgain:                       # (BetweenWords lies beyond a short jump)
     jmp BetweenWords
-BetweenFew:
-    addw $32, %cx
-    jmp BetweenBytes
 # A word of one letter is never listed (the minimum is 2 at least): a pair
 # whose first byte begins a word and whose second ends it is passed over,
 # and a word begun by a pair's second byte has its next byte looked at
 # before the word's count and places are worked out.
 BetweenStartsPair:                  # DX: the pair, one of whose bytes begins a word
-    xchgw %ax, %dx                  # DH: the first byte's classes, DL: the second's
-    testb $WordStartChars, %dh
+    testb $WordStartChars, %ah      # (AH: the first byte's classes, AL: the second's)
     jz BetweenSecondStarts
-    testb $WordBodyChars, %dl
+    testb $WordBodyChars, %al
     jz BetweenNextPair              # the second ends it: one letter
+    xchgw %ax, %dx
     stosw                           # the word's first two characters
     jmp InsideWord
-BetweenSecondStarts:                # AH: the letter; nothing stored until a second comes
+BetweenSecondStarts:                # DH: the letter; nothing stored until a second comes
     movw %bp, %cx
     subw %si, %cx
     jz 1f
@@ -217,11 +222,11 @@ BetweenSecondStarts:                # AH: the letter; nothing stored until a sec
     xlatb %ss:(%bx)
     testb $WordBodyChars, %al
     jz BetweenNextPair              # one letter
-    movb %dl, %al
-    xchgb %al, %ah
+    xchgb %dl, %dh
+    xchgw %ax, %dx
     stosw                           # the word's first two characters
     jmp InsideWord
-1:  movb %ah, %al                   # the run ends with the letter
+1:  movb %dh, %al                   # the run ends with the letter
     stosb
     jmp LeftOpen
 
