@@ -321,26 +321,46 @@ LineInFull:
     subw $1, %dx
     sbbw $0, %ax                    # the byte before the word
     movw $HexDigits, %bx
+    movw $OffsetText + 1, %di
+    pushw %cx
+    movb $4, %cl
     andb $0x0F, %al
     xlatb
-    movw $OffsetText + 1, %di
     stosb
-    pushw %cx
-    movb $4, %ch
-1:  movb $4, %cl
-    rolw %cl, %dx
+    movb %dh, %al                   # the low word's digits, written out
+    shrb %cl, %al
+    xlatb
+    stosb
+    movb %dh, %al
+    andb $0x0F, %al
+    xlatb
+    stosb
+    movb %dl, %al
+    shrb %cl, %al
+    xlatb
+    stosb
     movb %dl, %al
     andb $0x0F, %al
     xlatb
     stosb
-    decb %ch
-    jnz 1b
     movw %bp, %bx
     movw $OffsetText, %si
     movw $OffsetTextEnd - OffsetText, %cx
     call LinePut
     call LineHandOn
     popw %cx
+    cmpb $0, FileReachesDevice(%bx)
+    jne 2f
+    movw FileBuffer(%bx), %di       # the stream handed on is empty: the line
+    movw WordStart, %si             # fits with room to spare
+    movw %cx, %ax
+    incw %ax
+    incw %ax                        # with CR LF
+    movw %ax, FileUsed(%bx)
+    rep movsb
+    movw $0x0A0D, %ax
+    stosw
+    jmp 3f
 2:  movw %bp, %bx                   # BX: the stream
     movw WordStart, %si
     movw %si, %di
@@ -358,15 +378,18 @@ LineInFull:
     popw %si
     jmp BetweenShortWord            # the next word goes to the same places
 
-# CX bytes from DS:SI into the stream at BX (DS and ES ours).
+# CX bytes from DS:SI into the stream at BX and BP (DS and ES ours).
 LinePut:
-1:  movw FileUsed(%bx), %di
+    movw FileUsed(%bx), %di
     movw FileRoom(%bx), %ax
     subw %di, %ax                   # the room left
     addw FileBuffer(%bx), %di
     cmpw %ax, %cx
-    jb 2f                           # the rest fits
-    subw %ax, %cx
+    jae 1f
+    addw %cx, FileUsed(%bx)         # the rest fits
+    rep movsb
+    ret
+1:  subw %ax, %cx
     xchgw %ax, %cx
     addw %cx, FileUsed(%bx)
     rep movsb
@@ -374,13 +397,10 @@ LinePut:
     call LineHandOn
     movw FileCapacity(%bx), %ax
     movw %ax, FileRoom(%bx)
-    jmp 1b
-2:  addw %cx, FileUsed(%bx)
-    rep movsb
-    ret
+    jmp LinePut
 
-# The run time's WriteBuffer and its check, for the stream at BX (keeps BX,
-# CX, SI): what it holds goes to MS-DOS, the count cleared once the request
+# The run time's WriteBuffer and its check, for the stream at BX and BP
+# (keeps them, CX and SI; not DI): what it holds goes to MS-DOS, the count cleared once the request
 # is over (a break at its start finds the bytes waiting); standard output's
 # books for a break take what was written; a failed or short write ends the
 # run (LinesFailed) with the number the run time gives it.
@@ -390,11 +410,10 @@ LineHandOn:
     jcxz 9f
     movw $0, CriticalError
     movw FileBuffer(%bx), %dx
-    pushw %bx
     movw FileHandle(%bx), %bx
     movb $0x40, %ah
     int $0x21
-    popw %bx
+    movw %bp, %bx
     movw $0, FileUsed(%bx)          # (the flags stay)
     jc 7f
     cmpb $0, Break + BreakOutputPlaced
@@ -402,7 +421,6 @@ LineHandOn:
     addw %ax, Break + BreakOutputEnd
     adcw $0, Break + BreakOutputEnd + 2
     pushw %cx
-    pushw %di
     movw %ax, %cx                   # the bytes written
     movw %dx, %di
     addw %cx, %di
@@ -420,8 +438,7 @@ LineHandOn:
     movw %cx, Break + BreakPartial
     jmp 6f
 5:  addw %ax, Break + BreakPartial
-6:  popw %di
-    popw %cx
+6:  popw %cx
 2:  cmpw %ax, %cx
     jne 8f                          # short: the critical error's, or a full disk
 9:  popw %cx
