@@ -176,8 +176,9 @@ passes over the bytes between words by pairs, a pair equal to the one before it 
 value that fill most of a PC's memory) at three instructions and five bytes of code, any other
 looked up byte by byte, and stores a word's characters as it reads them (five instructions a
 byte), each byte read once, in ascending order. A word to list has its line written by
-`TakeWord` itself when standard output is a file and offsets are not shown (into the stream's
-buffer, as `WriteLine` would); any other comes back to the compiled C++, which writes its line. The PC/XT's figures at the end come from a model of the 8088
+`TakeWord` itself, offset and all, into standard output's buffer as the compiled C++ would
+write it, the buffer handed to MS-DOS by an INT 21h of its own: only a run's end comes back
+to the compiled code. The PC/XT's figures at the end come from a model of the 8088
 (`tools/clock8088.py`), which runs the program on an emulated CPU and prices each instruction. The scan's C++ is compiled for
 speed (`-O2`, which is also smaller here), the rest of the program for size. (The 386 code of
 before took 5.19 instructions a byte over the megabyte and 132.5 a result line: the 8086 code is

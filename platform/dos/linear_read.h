@@ -1,8 +1,9 @@
 // Reading real-mode memory on MS-DOS (linear_run.S): a run is the part of the
 // range inside one 64 KiB segment whose number is a multiple of 1000h, so that
-// an address's low 16 bits are its offset there. The scan's loop is 8086
-// assembly for the 8088's 8-bit bus: runs of one pair between words at three
-// instructions a pair, five a byte inside a word.
+// an address's low 16 bits are its offset there (a whole segment is two runs:
+// its last byte is one of its own). The scan's loop is 8086 assembly for the
+// 8088's 8-bit bus: runs of one pair between words at three instructions a
+// pair, five a byte inside a word; it writes the result lines itself.
 #pragma once
 #include <stdint.h>
 
