@@ -25,8 +25,9 @@ Its MS-DOS is a stub: the program is loaded at segment FFFF (its code above
 the first megabyte, where real mode reaches without the wrap of an 8088), so
 that the first megabyte holds the memory image given, untouched but for the
 program segment prefix's first 16 bytes at FFFF0 (of which only its memory
-top, FFFF2, differs from what was there). Standard output is a file; its
-bytes, the console's and every request are kept.
+top, FFFF2, differs from what was there). Standard output is a file (or a
+device, when asked); its bytes, each write of them, the console's and every
+request are kept.
 
 Used by tools/bench_dos.py (make bench) and tests/emulated/test_clock_model.py.
 """
@@ -374,6 +375,7 @@ class Run:
     requests: Counter = field(default_factory=Counter)   # INT 21h functions
     by_region: Counter = field(default_factory=Counter)  # clocks by the region of the code
     reads: list = None      # (address, size) of each read of the first megabyte by the traced code
+    writes: list = field(default_factory=list)           # the bytes of each write to standard output
 
     @property
     def seconds(self):
@@ -400,15 +402,18 @@ def _machine():
 class Machine:
     """A .COM program on unicorn with the stub MS-DOS, priced by Clock8088."""
 
-    def __init__(self, com: bytes, memory: bytes = b"", region=None, traced=None):
+    def __init__(self, com: bytes, memory: bytes = b"", region=None, traced=None, output_device=False):
         """`memory` goes to the first megabyte from 0 on; `region` names the
         region of a code offset (clocks are summed by region); `traced`, a
-        range of code offsets, has its reads of the first megabyte recorded."""
+        range of code offsets, has its reads of the first megabyte recorded;
+        with `output_device` standard output is a character device (the
+        console's kind), not a file."""
         self.uc = _machine()
         self.uc.mem_write(0, memory[:0x100000])
         self.com = com
         self.region = region
         self.traced = traced
+        self.output_device = output_device
         self.cache = {}
 
     def memory(self) -> bytes:
@@ -446,11 +451,13 @@ class Machine:
             data = bytes(uc.mem_read(uc.reg_read(X.UC_X86_REG_DS) * 16 + dx, cx))
             if bx == 1:
                 run.stdout += data
+                run.writes.append(data)
             else:
                 run.console += data
             result[X.UC_X86_REG_AX] = cx
         elif function == 0x44:
-            result[X.UC_X86_REG_DX] = 0x0002 if bx == 1 else 0x80D3   # a file on C:; the console
+            # A file on C:; the console.
+            result[X.UC_X86_REG_DX] = 0x0002 if bx == 1 and not self.output_device else 0x80D3
         elif function in (0x3D, 0x3C):
             result[X.UC_X86_REG_AX] = 5
         elif function == 0x42:

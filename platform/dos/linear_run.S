@@ -320,7 +320,7 @@ LineInFull:
     sbbw $0, %ax
     subw $1, %dx
     sbbw $0, %ax                    # the byte before the word
-    movw $HexDigits, %bx
+    movw $HexDigits, %bx            # (numbers.h's)
     movw $OffsetText + 1, %di
     pushw %cx
     movb $4, %cl
@@ -400,10 +400,11 @@ LinePut:
     jmp LinePut
 
 # The run time's WriteBuffer and its check, for the stream at BX and BP
-# (keeps them, CX and SI; not DI): what it holds goes to MS-DOS, the count cleared once the request
-# is over (a break at its start finds the bytes waiting); standard output's
-# books for a break take what was written; a failed or short write ends the
-# run (LinesFailed) with the number the run time gives it.
+# (keeps them, CX and SI; not DI): what it holds goes to MS-DOS, the count
+# cleared once the request is over (a break at its start finds the bytes
+# waiting); standard output's books for a break take what was written; a
+# failed or short write ends the run (LinesFailed) with the number the run
+# time gives it.
 LineHandOn:
     pushw %cx
     movw FileUsed(%bx), %cx
@@ -446,13 +447,13 @@ LineHandOn:
 7:  movw CriticalError, %cx         # failed: the critical error's number, if any
     jcxz 1f
     xchgw %ax, %cx
+    jmp 1f
+8:  movw CriticalError, %ax
+    testw %ax, %ax
+    jnz 1f
+    movw $101, %ax                  # a full disk
 1:  xchgw %ax, %bx
     call LinesFailed
-8:  movw CriticalError, %bx
-    testw %bx, %bx
-    jnz 1f
-    movw $101, %bx                  # a full disk
-1:  call LinesFailed
 
 LeftOpen:                           # a word goes on past the run's end
     movw %di, %ax

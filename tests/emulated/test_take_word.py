@@ -4,7 +4,8 @@ results byte for byte the reference scan's, and every byte of the range read
 by it once, in ascending order, and nothing else of the first megabyte. A
 table of the places its loops change course (runs of one pair, odd and even
 ends, 64 KiB boundaries, the megabyte's last byte, words cut and left open),
-then random images."""
+then random images. It writes the result lines itself: each write of them to
+MS-DOS is the one the run time would make, to a file and to a device."""
 
 import os
 import random
@@ -35,6 +36,27 @@ def image(parts, fill=0):
     for address, data in parts:
         memory[address:address + len(data)] = data
     return bytes(memory)
+
+
+def expected_writes(lines, offsets, device):
+    """The writes the run time makes of these result lines: a statement's
+    bytes handed on at its end to a device, with offsets at each offset
+    (the "$", five digits and ": " of a line) to a file, else as a 128-byte
+    buffer fills, the rest at the end."""
+    statements = [part for line in lines for part in ((line[:8], line[8:]) if offsets else (line,))]
+    if device:
+        return statements
+    writes, buffer = [], b""
+    for i, statement in enumerate(statements):
+        for byte in statement:
+            buffer += bytes([byte])
+            if len(buffer) == 128:
+                writes.append(buffer)
+                buffer = b""
+        if offsets and i % 2 == 0 and buffer:
+            writes.append(buffer)
+            buffer = b""
+    return writes + ([buffer] if buffer else [])
 
 
 WORDS = b"\0Hello\0ab\0" + b"Zembrix_scans-memory's words\xff" + b"A" * 100 + b"\0tail"
@@ -83,6 +105,21 @@ class TakeWordOnThe8086(unittest.TestCase):
         for what, parts, start, end, switches in CASES:
             with self.subTest(what):
                 self.check(what, image(parts), start, end, switches)
+
+    def test_each_write_to_ms_dos_is_the_run_times(self):
+        # The lines go to MS-DOS as the run time hands them on: a file's in
+        # writes of its 128-byte buffer, with offsets at each offset; a
+        # device's at the end of each output statement (the offset, then the
+        # word's line).
+        words = b"".join(b"\0w%03dx" % i + b"y" * (i % 9) for i in range(60)) + b"\0" + b"Q" * 70 + b"\0"
+        memory = image([(0x3000, words), (0x20000 - len(words) // 2, words)])
+        start, end = 0x2FF0, 0x20000 + len(words)
+        for switches, device in (("/o", False), ("", False), ("/o", True), ("", True)):
+            with self.subTest(switches=switches, device=device):
+                machine = clock8088.Machine(self.com, memory, output_device=device)
+                run = machine.run(f" /b {switches} {start:X} {end:X}")
+                lines = reference_scan(machine.memory(), start, end, switches.split()).splitlines(True)
+                self.assertEqual(run.writes, expected_writes(lines, offsets=switches == "", device=device))
 
     def test_random_images(self):
         chooser = random.Random(8088)
