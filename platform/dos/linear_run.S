@@ -27,11 +27,11 @@ BeginLinearRun:
     cmpw __msp_r15, %bp
     jb 1f                           # lastAddress lies in a later segment
     xchgw %ax, %dx
-1:  cmpw $0xFFFF, %ax
-    jne 2f
-    testw %bx, %bx
+1:  movw %ax, %cx
+    subw %bx, %cx
+    incw %cx
     jnz 2f
-    decw %ax                        # a whole segment
+    decw %ax                        # a whole segment: 0 to FFFF
 2:  xchgw %ax, %bx
     movw %bp, %cx
     ret
@@ -72,7 +72,7 @@ BreakOutputPlaced = BREAK_STATE_OUTPUT_PLACED
 # bytes of code a pair, sixteen pairs a round, the rounds counted by LOOP
 # (three bytes a round fewer than a subtraction and a jump, for a shift at
 # each entry into the runs). A pair that differs is looked up byte by byte
-# and becomes DX, and the pairs after it go through four copies of the
+# and becomes DX, and the pairs after it go through three copies of the
 # look-up, so that a pair unlike the one before falls through to the next
 # with no jump, until one repeats it. Fewer than 32 bytes at the run's end
 # go one by one.
@@ -171,10 +171,10 @@ BetweenNextPair:
     jz BetweenAgain                 # one byte, or none
     lodsw
     decw %cx
-BetweenPair:                        # (four at least: no count in the copies)
-    subw $4, %cx
+BetweenPair:                        # (three at least: no count in the copies)
+    subw $3, %cx
     jb BetweenLastPairs
-    .rept 4
+    .rept 3
     movw %ax, %dx
     xlatb %ss:(%bx)
     xchgb %al, %ah
@@ -187,7 +187,7 @@ BetweenPair:                        # (four at least: no count in the copies)
     .endr
     jmp BetweenPair
 BetweenLastPairs:
-    addw $4, %cx
+    addw $3, %cx
 1:  movw %ax, %dx
     xlatb %ss:(%bx)
     xchgb %al, %ah
