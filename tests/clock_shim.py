@@ -14,6 +14,7 @@ build_clock_shim() -> path of the shared library, built once per source
 import datetime as _dt
 import os
 import shutil
+import threading
 import time
 import zoneinfo
 from pathlib import Path
@@ -32,9 +33,10 @@ def build_clock_shim() -> str:
     compiler = shutil.which("cc") or shutil.which("gcc") or shutil.which("clang")
     if compiler is None:
         raise RuntimeError("a C compiler is needed to build the clock shim")
-    # Parallel test runs may build at once: each writes its own name, then
-    # moves the finished library into place in one step.
-    partial = CACHE / f"libclockshim.{os.getpid()}.tmp"
+    # Parallel test runs, and the threads of one, may build at once: each
+    # writes its own name, then moves the finished library into place in one
+    # step.
+    partial = CACHE / f"libclockshim.{os.getpid()}.{threading.get_ident()}.tmp"
     done = bounded.run([compiler, "-O2", "-shared", "-fPIC", "-o", str(partial), str(SOURCE)],
                        timeout=120, capture_output=True, text=True)
     if done.returncode != 0:

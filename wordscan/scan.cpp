@@ -51,18 +51,24 @@ OffsetPrefix NewOffsetPrefix() {
     return prefix;
 }
 
+// The place a failed write of a result line reports, whichever of the line's
+// statements it was and wherever the line is written: here, by
+// WriteResultLine's statements, and by a platform that writes the lines itself
+// (LinesFailed), so that every build names the same place.
+constexpr int ResultLinePlace = __LINE__;
+
 void WriteResultLine(const Str255& word, int32_t terminatorAddress, bool showOffsets, OffsetPrefix& prefix) {
+    const char* const file = __builtin_FILE();
     if (showOffsets) {
-        // (The statements keep their lines: a failed write's report names them.)
         uint32_t before = static_cast<uint32_t>(terminatorAddress - word.length - 1);
         WriteOffsetDigits(before, prefix);
         // Stored again here, the length is a constant to the copy.
         prefix.text.length = OffsetWidth;
-        Write(Output, prefix.text);
+        Write(Output, prefix.text, file, ResultLinePlace);
         // Whoever reads the results as they come sees each offset at once.
-        HandOn(Output);
+        HandOn(Output, file, ResultLinePlace);
     }
-    WriteLine(Output, word);
+    WriteLine(Output, word, file, ResultLinePlace);
 }
 
 // The four hexadecimal digits of a 16-bit half, most significant first: a
@@ -95,8 +101,8 @@ void WriteOffsetDigits(uint32_t address, OffsetPrefix& prefix) {
 }  // namespace
 
 // Where the platform's scan writes the result lines itself, a write of
-// them that failed ends the run here, with the report a failed statement's.
-void LinesFailed(uint16_t error) { RunError(error, __builtin_FILE(), __builtin_LINE()); }
+// them that failed ends the run here, with the report WriteResultLine's.
+void LinesFailed(uint16_t error) { RunError(error, __builtin_FILE(), ResultLinePlace); }
 
 Str255 HexText(int32_t value) {
     const uint32_t bits = static_cast<uint32_t>(value);

@@ -22,6 +22,8 @@ on its own, all of them at once. The handle faults go through RUNWITH.COM
 (runwith.S), all in one start, with the same commands unfaulted at its end."""
 
 import os
+import re
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -34,9 +36,10 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 from dosmachine import DOSBOX, DosCase, bin_files, run  # noqa: E402
 from dosmachine.fat import (fat_file_size, fat_image_faults, fat_image_with_room, read_fat_file,  # noqa: E402
                             set_fat_file_size)
+import bounded  # noqa: E402
 from suite_programs import PROGRAMS  # noqa: E402
-from suite_texts import (DOS_DIR, DOS_FAULT_TIME, RUNTIME_ERROR, DosFault, DosTrace, lines,  # noqa: E402
-                         split_runtime_error)
+from suite_texts import (DOS_DIR, DOS_FAULT_TIME, HOST_DIR, RUNTIME_ERROR, TEXTS, DosFault, DosTrace,  # noqa: E402
+                         lines, split_runtime_error)
 
 START = f"{DOS_FAULT_TIME:%Y-%m-%d %H:%M:%S}"
 
@@ -209,6 +212,23 @@ class OutputFaults(unittest.TestCase):
                 # With that put right the image is clean.
                 set_fat_file_size(image, "PART.TXT", len(start) + len(written))
                 self.assertEqual(fat_image_faults(image), "")
+
+    def test_a_failed_result_line_reports_the_place_the_linux_dos_face_reports(self):
+        """The dos build's scan writes ZEMBRIX's result lines in assembly; a
+        write of them that fails still names the place the run time names for
+        them, as the Linux build does: the report's bytes are the same."""
+        result, _, _ = self.disks[("zembrix_run", "full_disk")]
+        place = re.compile(TEXTS["runtime_error"].pattern(rb"101", rb"([A-Za-z0-9_/.]+)", rb"(\d+)"))
+        dos_place = [found.groups() for line in result.screen if (found := place.match(lines(line)))]
+        # Words enough that standard output's first 128 bytes fill with lines.
+        with tempfile.NamedTemporaryFile() as memory, open("/dev/full", "wb") as full:
+            memory.write(b"Hello world " * 11)
+            memory.flush()
+            env = dict(os.environ, SUITE_MODE="dos", ZEMBRIX_MEMORY=f"{memory.name}@FE000")
+            command = [str(HOST_DIR / "zembrix"), *PATHS["zembrix_run"].fault.command.split()[1:]]
+            done = bounded.run(command, 30, stdout=full, stderr=subprocess.PIPE, env=env)
+        self.assertEqual(done.returncode, 101, done.stderr)
+        self.assertEqual(dos_place, place.findall(done.stderr))
 
     def test_a_closed_or_read_only_standard_output_ends_with_runtime_error_6_or_5(self):
         for fault, (_, code) in HANDLE_FAULTS.items():
