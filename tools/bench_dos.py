@@ -29,9 +29,10 @@ a MEMDUMP.COM copy of the same machine taken just before. The rest holds what
 differs from what MEMDUMP saw: the running program and its name (below 20000,
 in the upper memory from C8000), the screen (B8000).
 
-Each .COM file is held to its budget in programs.list, and what each program
-needs in memory (its block: the program segment prefix, code, data and stack,
-as the linker script lays it out) to its memory budget there.
+Each .COM file is held to its budget in programs.list or its size goal
+(GOAL_BYTES), whichever is less, and what each program needs in memory (its
+block: the program segment prefix, code, data and stack, as the linker script
+lays it out) to its memory budget there.
 
 The table goes to standard output and to doc/speed-dos.md, which this run
 writes whole (the tree keeps the last one measured);
@@ -67,11 +68,15 @@ START_UP_CYCLES = 50    # ... and of the start-up
 TICK_SECONDS = 65536 / 1193182
 MEGABYTE = 1 << 20
 TEXT_START, TEXT_END = 0x30000, 0x8FFFF
-# Per byte: the 386 build's figure was 5.2, a hand loop's is 4. Per line: the
-# translated 16-bit write path of a result line costs more than the 386
-# build's (132); measured at 246 to 249 (a timer tick is 1.5 a line), the goal
-# holds it there.
-GOALS = {"per byte": 5.0, "per line": 260}
+# Per byte: no more than the scan loop in C++ took (3.72 on DOSBox 0.74, 3.87
+# on DOSBox-X's 8086) before the loop for the 8088's bus. Per line: a line
+# written beside the scan, in its assembly, not through the translated run time
+# (249).
+GOALS = {"per byte": 3.72, "per byte on the 8086": 3.87, "per line": 150}
+# The most each .COM may take, under its budget in programs.list: 15 % less
+# than the programs took before their code was made smaller, so that the next
+# switch or message still fits.
+GOAL_BYTES = {"ZEMBRIX": 11700, "KALVORN": 9800, "FENDRAK": 6600, "MOSSIRK": 6600}
 ELAPSED = re.compile(r"ELAPSED: (\d\d):(\d\d):(\d\d)\.(\d\d)")
 
 # LOADTEXT.COM: reads C:\TEXT.BIN into memory from 3000:0000 on, 32 KiB a
@@ -168,7 +173,7 @@ In DOSBox 0.74 and on DOSBox-X's 8086, both with `core=normal` and a fixed cycle
 time is proportional to the instructions executed (DOSBox-X counts a string instruction as
 two), and ZEMBRIX's own ELAPSED footer measures it. A 384 KiB text-heavy region (Debian's license
 texts, put at 30000h by a small loader) gives the cost of a result line. The run also holds each
-program's file and memory to their budgets in `programs.list`.
+program's file to its size goal and its memory to its budget in `programs.list`.
 
 The scan reads memory a 64 KiB run at a time (`platform/dos/linear_read.h`), through one routine
 in 8086 assembly written for the 8088's 8-bit bus, `TakeWord` (`platform/dos/linear_run.S`): it
@@ -287,12 +292,14 @@ def main():
         "|---|--:|--:|---|",
     ]
     results_as_reference = not failures
-    goals = dict(GOALS, **{"per byte on the 8086": GOALS["per byte"]})
-    for goal, limit in goals.items():
+    for goal, limit in GOALS.items():
         table.append(f"| instructions {goal} | {limit} | {figures[goal]:.2f} | {'yes' if figures[goal] <= limit else 'NO'} |")
         if figures[goal] > limit:
             failures.append(f"goal missed: instructions {goal} {figures[goal]:.2f} > {limit}")
     for name, measured, limit in program_sizes():
+        program = name.split(".")[0]
+        if name.endswith(".COM bytes") and program in GOAL_BYTES:
+            limit = min(limit, GOAL_BYTES[program])
         table.append(f"| {name} | {limit} | {measured} | {'yes' if measured <= limit else 'NO'} |")
         if measured > limit:
             failures.append(f"goal missed: {name} {measured} > {limit}")

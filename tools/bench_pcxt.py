@@ -24,6 +24,9 @@ from zembrix_texts import reference_scan  # noqa: E402
 
 RUNS = {"no offsets": "/b /o 0 FFFFF", "offsets": "/b 0 FFFFF", "start-up": "/b /o 0 0"}
 GOAL_SECONDS = 6.0   # the whole /o run at 4.77 MHz
+# Clocks a result line, the INT 21h writes apart: a line costs less than a
+# dozen bytes of the scan between words.
+GOAL_LINE_CLOCKS = {"no offsets": 1000, "offsets": 2000}
 LETTERS = set(range(0x41, 0x5B)) | set(range(0x61, 0x7B))
 BODY = LETTERS | set(range(0x30, 0x3A)) | {0x2D, 0x5F, 0x27}
 
@@ -93,6 +96,9 @@ def measure(dos_dir, image):
     met = seconds["no offsets"] <= GOAL_SECONDS
     if not met:
         failures.append(f"goal missed: the PC/XT's /o run {seconds['no offsets']:.2f} s > {GOAL_SECONDS}")
+    line_met = {mode: per_line[mode] <= limit for mode, limit in GOAL_LINE_CLOCKS.items()}
+    failures += [f"goal missed: the PC/XT's clocks a line, {mode}, {per_line[mode]:.0f} > {GOAL_LINE_CLOCKS[mode]}"
+                 for mode, ok in line_met.items() if not ok]
     table = [
         f"On a 4.77 MHz PC/XT, by the 8088 clock model (`tools/clock8088.py`: Intel's clocks, 4 a bus byte, the"
         f" 4-byte queue; INT 21h counted apart), over the PC image of `tools/bench.py` ({lines} result lines,"
@@ -115,5 +121,9 @@ def measure(dos_dir, image):
         "|---|--:|--:|---|",
         f"| PC/XT seconds, `/o` over the megabyte | {GOAL_SECONDS} | {seconds['no offsets']:.2f} |"
         f" {'yes' if met else 'NO'} |",
+        f"| PC/XT clocks a result line, `/o` | {GOAL_LINE_CLOCKS['no offsets']} | {per_line['no offsets']:.0f} |"
+        f" {'yes' if line_met['no offsets'] else 'NO'} |",
+        f"| PC/XT clocks a result line with offsets | {GOAL_LINE_CLOCKS['offsets']} | {per_line['offsets']:.0f} |"
+        f" {'yes' if line_met['offsets'] else 'NO'} |",
     ]
     return table, failures
