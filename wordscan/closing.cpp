@@ -12,9 +12,9 @@ namespace {
 constexpr Hundredths OneDay = WholeSeconds(86400);
 constexpr uint8_t ConsoleDeviceBits = DeviceBit | ConsoleOutputBit;
 // Two decimal digits of a whole number: the quotient by 10, then the remainder.
-void WriteTwoDigits(Hundredths field) {
-    WriteInt(Console, WholePart(RealQuotient(field, WholeSeconds(10))));
-    WriteInt(Console, WholePart(RealRemainder(field, WholeSeconds(10))));
+void WriteTwoDigits(int field) {
+    WriteInt(Console, field / 10);
+    WriteInt(Console, field % 10);
 }
 
 }  // namespace
@@ -43,16 +43,20 @@ void WriteElapsed(Hundredths startSeconds) {
     Write(Console, "ELAPSED: ");
     // A run that crossed midnight began on the day before.
     if (elapsed < Hundredths{0}) elapsed = elapsed + OneDay;
-    Hundredths seconds = RealQuotient(elapsed, WholeSeconds(1));
-    WriteTwoDigits(RealQuotient(seconds, WholeSeconds(3600)));
+    // The fields are RealQuotient's and RealRemainder's of whole numbers,
+    // which are the integer quotient and remainder, truncated toward zero as
+    // C++'s are: in whole seconds, and in 16 bits from the hours on (whatever
+    // the clock gives, a time of day is below 256 hours).
+    int32_t seconds = WholePart(elapsed);
+    WriteTwoDigits(static_cast<int>(seconds / 3600));
     Write(Console, ":");
-    Hundredths rest = RealRemainder(seconds, WholeSeconds(3600));
-    WriteTwoDigits(RealQuotient(rest, WholeSeconds(60)));
+    int rest = static_cast<int>(seconds % 3600);
+    WriteTwoDigits(rest / 60);
     Write(Console, ":");
-    WriteTwoDigits(RealRemainder(rest, WholeSeconds(60)));
+    WriteTwoDigits(rest % 60);
     Write(Console, ".");
     // The fraction of the last second, as a whole number of hundredths.
-    WriteTwoDigits(WholeSeconds((elapsed - seconds).hundredths));
+    WriteTwoDigits(static_cast<int>(elapsed.hundredths % 100));
 }
 
 void WriteClosingMessages(Hundredths startSeconds) {

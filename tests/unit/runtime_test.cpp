@@ -132,6 +132,28 @@ TEST(OutputCheck, TheReportNamesTheErrorNumberAndTheFailingStatement) {
     EXPECT_EQ(machine.output, Report(152, FailingLine));
 }
 
+// The number's last three digits, zeros first, and the line's digits, five
+// of them at most where an int has 16 bits.
+TEST(OutputCheck, TheReportsNumberHasThreeDigitsAndItsLineAllOfThem) {
+    struct Case {
+        uint16_t errorNumber;
+        int line;
+        const char* number;
+        const char* lineText;
+    };
+    static const Case cases[] = {
+        {7, 1, "007", "1"}, {29, 10, "029", "10"}, {999, 99, "999", "99"},
+        {1000, 10000, "000", "10000"}, {1234, 32767, "234", "32767"},
+    };
+    static const Case* current;
+    for (const Case& c : cases) {
+        current = &c;
+        FakeMachine machine = RunFlow([] { RunError(current->errorNumber, "F.CPP", current->line); }, FakeMachine{});
+        EXPECT_EQ(machine.exitCode, c.errorNumber & 0xFF) << c.errorNumber;
+        EXPECT_EQ(machine.output, TextsOf("suite")("runtime_error", {c.number, "F.CPP", c.lineText}) + "\r\n");
+    }
+}
+
 void WriteThenFailToOpen() {
     WriteLine(Output, "kept");
     TextFile file;
