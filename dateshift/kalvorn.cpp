@@ -26,7 +26,7 @@ Str255 DayCountText;
 DayCountType DayCount;
 
 void WriteProgramBanner() {
-    WriteBanner(Output, Text("KALVORN"), Text(KalvornVersion), Text("Thu 11-Dec-03"), false);
+    WriteBanner(Output, "KALVORN", KalvornVersion, "Thu 11-Dec-03", false);
 }
 
 void ShowUsage(TextFile& stream) {
@@ -50,7 +50,7 @@ void WriteHeader() {
     ShowUsage(Output);
     WriteLn(Output);
     WriteLine(Output, "Advance (or backtrack) the system clock's date.");
-    CheckWindowsNT(Text("KALVORN"), Text(" is best suited for MS-DOS based operating systems."), false);
+    CheckWindowsNT("KALVORN", " is best suited for MS-DOS based operating systems.", false);
     Halt(0);
 }
 

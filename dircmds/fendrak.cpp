@@ -11,13 +11,13 @@
 namespace {
 
 void WriteProgramBanner() {
-    WriteBanner(Output, Text("FENDRAK"), Text(FendrakVersion), Text("Thu 11-Dec-2003"), false);
+    WriteBanner(Output, "FENDRAK", FendrakVersion, "Thu 11-Dec-2003", false);
 }
 
 // Returns only when the system is no Windows NT; the contact line comes first
 // unless the help has shown it already.
 void CheckForWindowsNT(bool contactLineFirst) {
-    CheckWindowsNT(Text("FENDRAK"), Text(" is meant for MS-DOS only."), contactLineFirst);
+    CheckWindowsNT("FENDRAK", " is meant for MS-DOS only.", contactLineFirst);
 }
 
 void ShowUsage() { WriteLine(Output, "Usage: FENDRAK [DirectoryName]"); }

@@ -11,13 +11,13 @@
 namespace {
 
 void WriteProgramBanner() {
-    WriteBanner(Output, Text("MOSSIRK"), Text(MossirkVersion), Text("Thu 11-Dec-2003"), false);
+    WriteBanner(Output, "MOSSIRK", MossirkVersion, "Thu 11-Dec-2003", false);
 }
 
 // Returns only when the system is no Windows NT; the contact line comes first
 // unless the help has shown it already.
 void CheckForWindowsNT(bool contactLineFirst) {
-    CheckWindowsNT(Text("MOSSIRK"), Text(" is meant for MS-DOS only."), contactLineFirst);
+    CheckWindowsNT("MOSSIRK", " is meant for MS-DOS only.", contactLineFirst);
 }
 
 void ShowUsage() { WriteLine(Output, "Usage: MOSSIRK [DirectoryName]"); }
