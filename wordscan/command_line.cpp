@@ -8,6 +8,7 @@
 #include "usage_errors.h"
 #include "settings.h"
 #include "system_ways.h"
+#include "text_lines.h"
 #include "zembrix_texts.h"
 namespace {
 
@@ -160,29 +161,33 @@ void WriteUsage() {
 
 void WriteHelp() {
     WriteUsage();
-    WriteLn(Console);
-    WriteLine(Console, "Finds the strings embedded in the computer's memory. A string is defined");
-    WriteLine(Console, "as starting with a letter.  The body of the string can contain letters,");
-    WriteLine(Console, "digits, and the special characters hyphen (-), underscore (_), and");
-    WriteLine(Console, "apostrophe (').");
-    WriteLn(Console);
-    WriteLine(Console, "The starting address and the ending address must be given as hexadecimals");
+    WriteLines(Console,
+               "\n"
+               "Finds the strings embedded in the computer's memory. A string is defined\n"
+               "as starting with a letter.  The body of the string can contain letters,\n"
+               "digits, and the special characters hyphen (-), underscore (_), and\n"
+               "apostrophe (').\n"
+               "\n"
+               "The starting address and the ending address must be given as hexadecimals\n");
     if (HasSystemWays()) {
         // Forms a shell leaves as they are, and where the memory comes from.
-        WriteLine(Console, "ranging from 00000 to FFFFF (or 0x00000 to 0xFFFFF).");
-        WriteLn(Console);
-        WriteLine(Console, "Memory is read from the memory dump that ZEMBRIX_MEMORY names (FILE@ADDRESS");
-        WriteLine(Console, "places a dump of a region at the region's first address), else from /dev/mem.");
+        WriteLines(Console,
+                   "ranging from 00000 to FFFFF (or 0x00000 to 0xFFFFF).\n"
+                   "\n"
+                   "Memory is read from the memory dump that ZEMBRIX_MEMORY names (FILE@ADDRESS\n"
+                   "places a dump of a region at the region's first address), else from /dev/mem.\n");
     } else {
         WriteLine(Console, "ranging from $00000 to $FFFFF.");
     }
-    WriteLn(Console);
-    WriteLine(Console, "If the output is redirected to a file with > redirection or piped with |,");
+    WriteLines(Console,
+               "\n"
+               "If the output is redirected to a file with > redirection or piped with |,\n");
     if (UnixFailures()) {
         // Linux: the messages go to standard error, which reaches the screen.
         WriteLine(Console, "the program's messages will still be written to the screen (standard error).");
     } else {
-        WriteLine(Console, "the program's messages will still be written to the screen (the standard");
-        WriteLine(Console, "output device).");
+        WriteLines(Console,
+                   "the program's messages will still be written to the screen (the standard\n"
+                   "output device).\n");
     }
 }

@@ -4,6 +4,7 @@
 #include "fake_run.h"
 #include "params.h"
 #include "runtime.h"
+#include "text_lines.h"
 
 namespace {
 
@@ -113,6 +114,25 @@ TEST(CtrlC, WritesWhatStandardOutputHoldsOnceAndAFileKeepsWholeLines) {
         EXPECT_EQ(screen.exitCode, 255) << k;
         EXPECT_EQ(screen.output, whole.output.substr(0, line * static_cast<size_t>(k - 1))) << k;
     }
+}
+
+// A literal's lines, an empty one among them, each a statement: the screen
+// sees a write a line, a file the same bytes, and a failure names the call.
+TEST(TextStreams, WriteLinesWritesEachLineAsAStatement) {
+    static int linesLine;
+    auto threeLines = [] {
+        linesLine = __LINE__ + 1;
+        WriteLines(Output, "first\n\nthird line\n");
+    };
+    FakeMachine screen = RunFlow(threeLines, FakeMachine{});
+    EXPECT_EQ(screen.output, "first\r\n\r\nthird line\r\n");
+    EXPECT_EQ(screen.writeCalls, 3);
+    FakeMachine failing;
+    failing.writeError = 29;
+    failing.failingWrites = 1;  // the first line's: the report then goes out
+    failing = RunFlow(threeLines, failing);
+    EXPECT_EQ(failing.exitCode, 29);
+    EXPECT_EQ(failing.output, Report(29, linesLine));
 }
 
 int FailingLine;
