@@ -85,7 +85,7 @@ Str255 LowerCaseText(Str255 text) {
 }
 
 void CheckWindowsNT(const char* programName, const char* closingText, bool contactLineFirst) {
-    if (LowerCaseText(EnvironmentValue(Text("OS"))) != Text("windows_nt")) return;
+    if (LowerCaseText(EnvironmentValue("OS")) != Text("windows_nt")) return;
     // A tool that keeps the system's ways shows no banner, so no contact line either.
     if (contactLineFirst && !HasSystemWays()) WriteLine(Output, ContactLine());
     TextFile& warning = Diagnostics();
