@@ -11,6 +11,13 @@
 namespace {
 constexpr Hundredths OneDay = WholeSeconds(86400);
 constexpr uint8_t ConsoleDeviceBits = DeviceBit | ConsoleOutputBit;
+// A text on the console, a statement of this file: its place travels as the
+// line alone, two arguments where Write takes four (the fourth in memory on
+// MS-DOS), and the report of a failed write names this file as Write would.
+void WriteOnConsole(const char* text, int line = __builtin_LINE()) {
+    Write(Console, text, __builtin_FILE(), line);
+}
+
 // Two decimal digits of a whole number: the quotient by 10, then the remainder.
 void WriteTwoDigits(int field) {
     WriteInt(Console, field / 10);
@@ -30,9 +37,9 @@ bool OutputRedirected() {
 }
 
 void WriteDateStamp() {
-    Write(Console, "DATE: ");
+    WriteOnConsole("DATE: ");
     Write(Console, DateText());
-    Write(Console, " ");
+    WriteOnConsole(" ");
     Write(Console, TimeText());
 }
 
@@ -40,7 +47,7 @@ void WriteElapsed(Hundredths startSeconds) {
     // Both readings are whole hundredths, so their difference is exact: it is
     // the elapsed time to the nearest hundredth already.
     Hundredths elapsed = CurrentTimeSeconds() - startSeconds;
-    Write(Console, "ELAPSED: ");
+    WriteOnConsole("ELAPSED: ");
     // A run that crossed midnight began on the day before.
     if (elapsed < Hundredths{0}) elapsed = elapsed + OneDay;
     // The fields are RealQuotient's and RealRemainder's of whole numbers,
@@ -49,12 +56,12 @@ void WriteElapsed(Hundredths startSeconds) {
     // the clock gives, a time of day is below 256 hours).
     int32_t seconds = WholePart(elapsed);
     WriteTwoDigits(static_cast<int>(seconds / 3600));
-    Write(Console, ":");
+    WriteOnConsole(":");
     int rest = static_cast<int>(seconds % 3600);
     WriteTwoDigits(rest / 60);
-    Write(Console, ":");
+    WriteOnConsole(":");
     WriteTwoDigits(rest % 60);
-    Write(Console, ".");
+    WriteOnConsole(".");
     // The fraction of the last second, as a whole number of hundredths.
     WriteTwoDigits(static_cast<int>(elapsed.hundredths % 100));
 }
@@ -62,9 +69,9 @@ void WriteElapsed(Hundredths startSeconds) {
 void WriteClosingMessages(Hundredths startSeconds) {
     if (OutputRedirected()) WriteLine(Console, "The output has been written to the redirected destination");
     WriteLn(Console);
-    Write(Console, " ");
+    WriteOnConsole(" ");
     WriteDateStamp();
-    Write(Console, "   ");
+    WriteOnConsole("   ");
     WriteElapsed(startSeconds);
     WriteLn(Console);
 }
