@@ -35,7 +35,7 @@ Str255 MakerName() {
     return text;
 }
 
-void WriteBanner(TextFile& destination, Str255 title, Str255 version, Str255 date, bool leadingEmptyLine) {
+void WriteBanner(TextFile& destination, const char* title, const char* version, const char* date, bool leadingEmptyLine) {
     if (leadingEmptyLine) WriteLn(destination);
     const char notice[NoticeLength] = {
         NoticeChar01, NoticeChar02, NoticeChar03, NoticeChar04, NoticeChar05, NoticeChar06,
@@ -84,8 +84,8 @@ Str255 LowerCaseText(Str255 text) {
     return text;
 }
 
-void CheckWindowsNT(Str255 programName, Str255 closingText, bool contactLineFirst) {
-    if (LowerCaseText(EnvironmentValue(Text("OS"))) != Text("windows_nt")) return;
+void CheckWindowsNT(const char* programName, const char* closingText, bool contactLineFirst) {
+    if (LowerCaseText(EnvironmentValue("OS")) != Text("windows_nt")) return;
     // A tool that keeps the system's ways shows no banner, so no contact line either.
     if (contactLineFirst && !HasSystemWays()) WriteLine(Output, ContactLine());
     TextFile& warning = Diagnostics();

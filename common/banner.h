@@ -17,7 +17,7 @@
 // "Suite Team, a DOS utility rebuilt") and the Linux build's instructions
 // carry them in runs of a few characters, so a search of a program file
 // still finds them.
-void WriteBanner(TextFile& destination, Str255 title, Str255 version, Str255 date, bool leadingEmptyLine);
+void WriteBanner(TextFile& destination, const char* title, const char* version, const char* date, bool leadingEmptyLine);
 // The 77-character line with the maker's e-mail address and home page.
 Str255 ContactLine();
 // The maker's 10-character name, put together at each call.
@@ -38,7 +38,7 @@ Str255 LowerCaseText(Str255 text);
 // exit code 0 on MS-DOS; where failures are reported the Unix way, with
 // NotForThisSystem for a normal run, whose job is then not done, and 0 on a
 // help screen (no contactLineFirst), where help was what was asked.
-void CheckWindowsNT(Str255 programName, Str255 closingText, bool contactLineFirst);
+void CheckWindowsNT(const char* programName, const char* closingText, bool contactLineFirst);
 
 // --version where the system's ways hold (system_ways.h): the program's name
 // and version as the system's tools give theirs ("kalvorn 1.1"), then its
@@ -50,7 +50,7 @@ inline void AnswerVersionRequest(const char* title, const char* version, const c
     Append(line, ' ');
     Append(line, version);
     WriteLine(Output, line);
-    WriteBanner(Output, Text(title), Text(version), Text(date), false);
+    WriteBanner(Output, title, version, date, false);
     WriteLine(Output, ContactLine());
     Halt(0);
 }

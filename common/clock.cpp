@@ -7,16 +7,13 @@
 
 namespace {
 
-// The time text is built from fields of this size, cut there; the values the
-// clock gives (0 to 59) always fit them.
-constexpr int TimeFieldCapacity = 2;
-
-Str255 TwoDigits(int value) {
-    Str255 field;
-    field.length = 0;
-    if (value < 10) Append(field, '0', TimeFieldCapacity);
-    Append(field, DecimalText(value), TimeFieldCapacity);
-    return field;
+// A field of the time text: two characters, the value's digits with a "0"
+// before a single one, cut there; the values the clock gives (0 to 59) always
+// fit, and of a byte's three digits the field keeps the first two.
+void AppendTwoDigits(Str255& text, int value) {
+    if (value >= 100) value /= 10;
+    Append(text, static_cast<char>('0' + value / 10));
+    Append(text, static_cast<char>('0' + value % 10));
 }
 
 }  // namespace
@@ -34,11 +31,13 @@ Str255 DateText() {
 
 Str255 TimeText() {
     DosTime now = DosGetTime();
-    Str255 text = TwoDigits(now.hour);
+    Str255 text;
+    text.length = 0;
+    AppendTwoDigits(text, now.hour);
     Append(text, ':');
-    Append(text, TwoDigits(now.minute));
+    AppendTwoDigits(text, now.minute);
     Append(text, ':');
-    Append(text, TwoDigits(now.second));
+    AppendTwoDigits(text, now.second);
     return text;
 }
 

@@ -7,11 +7,6 @@ constexpr const char* MonthNames[12] = {"January", "February", "March",     "Apr
 // Three letters a day, Sunday first: day w starts at position 3w + 1.
 constexpr const char* DayNamesText = "SunMonTueWedThuFriSat";
 
-Str255 MonthName(int month) {
-    if (month < 1 || month > 12) return Text("");
-    return Text(MonthNames[month - 1]);
-}
-
 }  // namespace
 
 Str255 DateWords(uint8_t dayOfWeek, int day, int month, int year) {
@@ -19,7 +14,8 @@ Str255 DateWords(uint8_t dayOfWeek, int day, int month, int year) {
     Append(text, ' ');
     Append(text, DecimalText(day));
     Append(text, '-');
-    Append(text, MonthName(month));
+    // No month name for a month outside 1 to 12.
+    if (month >= 1 && month <= 12) Append(text, MonthNames[month - 1]);
     Append(text, '-');
     Append(text, DecimalText(year));
     return text;

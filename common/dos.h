@@ -125,7 +125,7 @@ constexpr uint16_t ConsoleOutputBit = 0x02;  // ... and that device is the conso
 
 // Value of an environment variable ("" when absent): the name is cut at 31
 // characters and upper-cased; the first entry starting with "NAME=" wins.
-Str255 EnvironmentValue(Str255 name);
+Str255 EnvironmentValue(const char* name);
 
 // Directory requests: the first 127 characters of the path, zero-terminated.
 constexpr int MaxPathLength = 127;

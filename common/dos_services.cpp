@@ -78,11 +78,11 @@ DosDeviceInfoResult DosDeviceInfo(uint16_t handle) {
     return DosDeviceInfoResult{regs.DX, (regs.Flags & CarryFlag) != 0};
 }
 
-Str255 EnvironmentValue(Str255 name) {
+Str255 EnvironmentValue(const char* name) {
     Str255 key;
     key.length = 0;
-    for (int i = 0; i < name.length && i < 31; ++i) {
-        char c = name.chars[i];
+    for (int i = 0; name[i] != '\0' && i < 31; ++i) {
+        char c = name[i];
         Append(key, (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c);
     }
     Append(key, '=');

@@ -109,6 +109,19 @@ void EndStatement(TextFile& stream, const char* file, int line) {
 // registers for it.
 [[gnu::noinline]] void PutLine(TextFile& stream, const char* chars, uint16_t count, const char* file, int line);
 
+// The decimal digits of `value`, at least `least` of them (zeros before), in
+// 16 bits: a program that writes no number of its own then carries no 32-bit
+// division for its reports.
+void AppendDecimal(Str255& text, uint16_t value, int least) {
+    char digits[5];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value = static_cast<uint16_t>(value / 10);
+    } while (value != 0 || count < least);
+    while (count > 0) Append(text, digits[--count]);
+}
+
 uint16_t Length(const char* text) {
     uint16_t n = 0;
     while (text[n] != '\0') ++n;
@@ -220,16 +233,13 @@ void RunError(uint16_t errorNumber, const char* file, int line) {
         DosReportWriteError(errorNumber);
         DosExit(static_cast<uint8_t>(errorNumber));
     }
-    Str255 report = Text("Runtime error 000 at ");
-    // The three digits of the number, the last one first.
-    uint16_t rest = errorNumber;
-    for (int i = 16; i >= 14; --i) {
-        report.chars[i] = static_cast<char>('0' + rest % 10);
-        rest /= 10;
-    }
+    // The number's last three digits, then the statement's place.
+    Str255 report = Text("Runtime error ");
+    AppendDecimal(report, static_cast<uint16_t>(errorNumber % 1000), 3);
+    Append(report, " at ");
     Append(report, file);
     Append(report, ':');
-    Append(report, DecimalText(line));
+    AppendDecimal(report, static_cast<uint16_t>(line), 1);
     Append(report, TextLineEnd());
     // A report that standard output cannot take (the drive is not ready, the
     // disk is full) goes to the screen.

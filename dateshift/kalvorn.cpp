@@ -26,7 +26,7 @@ Str255 DayCountText;
 DayCountType DayCount;
 
 void WriteProgramBanner() {
-    WriteBanner(Output, Text("KALVORN"), Text(KalvornVersion), Text("Thu 11-Dec-03"), false);
+    WriteBanner(Output, "KALVORN", KalvornVersion, "Thu 11-Dec-03", false);
 }
 
 void ShowUsage(TextFile& stream) {
@@ -50,7 +50,7 @@ void WriteHeader() {
     ShowUsage(Output);
     WriteLn(Output);
     WriteLine(Output, "Advance (or backtrack) the system clock's date.");
-    CheckWindowsNT(Text("KALVORN"), Text(" is best suited for MS-DOS based operating systems."), false);
+    CheckWindowsNT("KALVORN", " is best suited for MS-DOS based operating systems.", false);
     Halt(0);
 }
 
@@ -112,10 +112,10 @@ DayNumber CurrentDayNumber() {
     return DateToDayNumber(today.year, today.month, today.day);
 }
 
-void WriteDateLine(Str255 caption, DayNumber dayNumber) {
+void WriteDateLine(const char* caption, DayNumber dayNumber) {
     int16_t year, month, day;
     DayNumberToDate(dayNumber, year, month, day);
-    Str255 line = caption;
+    Str255 line = Text(caption);
     Append(line, DateWords(static_cast<uint8_t>(DayOfWeek(dayNumber)), day, month, year));
     WriteLine(Output, line);
     Flush(Output);
@@ -123,11 +123,11 @@ void WriteDateLine(Str255 caption, DayNumber dayNumber) {
 
 void AdvanceDate(DayCountType days) {
     DayNumber today = CurrentDayNumber();
-    WriteDateLine(Text("The current date is "), today);
+    WriteDateLine("The current date is ", today);
     int16_t year, month, day;
     DayNumberToDate(days + today, year, month, day);
     if (DosSetDate(year, static_cast<uint8_t>(month), static_cast<uint8_t>(day)) == 0)
-        WriteDateLine(Text("Has been updated to "), CurrentDayNumber());
+        WriteDateLine("Has been updated to ", CurrentDayNumber());
     else {
         WriteLine(Diagnostics(), "Invalid date operation, system date unchanged");
         // A date MS-DOS could hold that the system refused: its own words why.

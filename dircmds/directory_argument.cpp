@@ -6,6 +6,7 @@
 #include "runtime.h"
 #include "system_text.h"
 #include "system_ways.h"
+#include "text_lines.h"
 
 namespace {
 
@@ -84,13 +85,14 @@ Str255 ExtractDirectoryName(Str255 text) {
 }
 
 void WriteNameRule() {
-    if (ShownAsGiven()) {
-        WriteLine(Output, "blanks in the directory name. The name is the arguments as the shell gives");
-        WriteLine(Output, "them, joined by one blank; quotes left in them are part of it. For example");
-    } else {
-        WriteLine(Output, "blanks in the directory name. Double quotes can be used to delimit the");
-        WriteLine(Output, "directory name. For example");
-    }
+    if (ShownAsGiven())
+        WriteLines(Output,
+                   "blanks in the directory name. The name is the arguments as the shell gives\n"
+                   "them, joined by one blank; quotes left in them are part of it. For example\n");
+    else
+        WriteLines(Output,
+                   "blanks in the directory name. Double quotes can be used to delimit the\n"
+                   "directory name. For example\n");
 }
 
 void ReportDirectoryResult(uint16_t result, Str255 name, const char* successText, const char* failureText) {

@@ -7,17 +7,18 @@
 #include "dos.h"
 #include "runtime.h"
 #include "system_ways.h"
+#include "text_lines.h"
 
 namespace {
 
 void WriteProgramBanner() {
-    WriteBanner(Output, Text("FENDRAK"), Text(FendrakVersion), Text("Thu 11-Dec-2003"), false);
+    WriteBanner(Output, "FENDRAK", FendrakVersion, "Thu 11-Dec-2003", false);
 }
 
 // Returns only when the system is no Windows NT; the contact line comes first
 // unless the help has shown it already.
 void CheckForWindowsNT(bool contactLineFirst) {
-    CheckWindowsNT(Text("FENDRAK"), Text(" is meant for MS-DOS only."), contactLineFirst);
+    CheckWindowsNT("FENDRAK", " is meant for MS-DOS only.", contactLineFirst);
 }
 
 void ShowUsage() { WriteLine(Output, "Usage: FENDRAK [DirectoryName]"); }
@@ -31,16 +32,18 @@ void ShowUsage() { WriteLine(Output, "Usage: FENDRAK [DirectoryName]"); }
         WriteLn(Output);
     }
     ShowUsage();
-    WriteLn(Output);
-    WriteLine(Output, "FENDRAK is an enhanced rmdir command. It can remove also directories with");
+    WriteLines(Output,
+               "\n"
+               "FENDRAK is an enhanced rmdir command. It can remove also directories with\n");
     WriteNameRule();
-    WriteLn(Output);
-    WriteLine(Output, " FENDRAK \"My dir\"");
-    WriteLn(Output);
-    WriteLine(Output, "It is highly advisable to check with dir what directory name was actually");
-    WriteLine(Output, "removed if you use special characters. MS-DOS can cause unexpected results");
-    WriteLine(Output, "in some cases. Besides no advance error checking is made for the directory");
-    WriteLine(Output, "name or syntax you use.");
+    WriteLines(Output,
+               "\n"
+               " FENDRAK \"My dir\"\n"
+               "\n"
+               "It is highly advisable to check with dir what directory name was actually\n"
+               "removed if you use special characters. MS-DOS can cause unexpected results\n"
+               "in some cases. Besides no advance error checking is made for the directory\n"
+               "name or syntax you use.\n");
     CheckForWindowsNT(false);
     Halt(0);
 }

@@ -7,17 +7,18 @@
 #include "dos.h"
 #include "runtime.h"
 #include "system_ways.h"
+#include "text_lines.h"
 
 namespace {
 
 void WriteProgramBanner() {
-    WriteBanner(Output, Text("MOSSIRK"), Text(MossirkVersion), Text("Thu 11-Dec-2003"), false);
+    WriteBanner(Output, "MOSSIRK", MossirkVersion, "Thu 11-Dec-2003", false);
 }
 
 // Returns only when the system is no Windows NT; the contact line comes first
 // unless the help has shown it already.
 void CheckForWindowsNT(bool contactLineFirst) {
-    CheckWindowsNT(Text("MOSSIRK"), Text(" is meant for MS-DOS only."), contactLineFirst);
+    CheckWindowsNT("MOSSIRK", " is meant for MS-DOS only.", contactLineFirst);
 }
 
 void ShowUsage() { WriteLine(Output, "Usage: MOSSIRK [DirectoryName]"); }
@@ -31,19 +32,22 @@ void ShowUsage() { WriteLine(Output, "Usage: MOSSIRK [DirectoryName]"); }
         WriteLn(Output);
     }
     ShowUsage();
-    WriteLn(Output);
-    WriteLine(Output, "MOSSIRK is an enhanced chdir command. It can also go to directories with");
+    WriteLines(Output,
+               "\n"
+               "MOSSIRK is an enhanced chdir command. It can also go to directories with\n");
     WriteNameRule();
-    WriteLn(Output);
-    WriteLine(Output, " MOSSIRK \"My dir\"");
-    WriteLn(Output);
+    WriteLines(Output,
+               "\n"
+               " MOSSIRK \"My dir\"\n"
+               "\n");
     // A name as given keeps its case.
     if (ShownAsGiven()) WriteLine(Output, "The name will not be capitalized.");
     else WriteLine(Output, "The name will be capitalized.");
-    WriteLn(Output);
-    WriteLine(Output, "Warning: Use this command with extra caution and at your own risk.");
-    WriteLine(Output, "Writing to an unconventionally named directory can confuse some");
-    WriteLine(Output, "programs, and you might even lose some data on your disk.");
+    WriteLines(Output,
+               "\n"
+               "Warning: Use this command with extra caution and at your own risk.\n"
+               "Writing to an unconventionally named directory can confuse some\n"
+               "programs, and you might even lose some data on your disk.\n");
     CheckForWindowsNT(false);
     Halt(0);
 }

@@ -11,10 +11,17 @@
 namespace {
 constexpr Hundredths OneDay = WholeSeconds(86400);
 constexpr uint8_t ConsoleDeviceBits = DeviceBit | ConsoleOutputBit;
+// A text on the console, a statement of this file: its place travels as the
+// line alone, two arguments where Write takes four (the fourth in memory on
+// MS-DOS), and the report of a failed write names this file as Write would.
+void WriteOnConsole(const char* text, int line = __builtin_LINE()) {
+    Write(Console, text, __builtin_FILE(), line);
+}
+
 // Two decimal digits of a whole number: the quotient by 10, then the remainder.
-void WriteTwoDigits(Hundredths field) {
-    WriteInt(Console, WholePart(RealQuotient(field, WholeSeconds(10))));
-    WriteInt(Console, WholePart(RealRemainder(field, WholeSeconds(10))));
+void WriteTwoDigits(int field) {
+    WriteInt(Console, field / 10);
+    WriteInt(Console, field % 10);
 }
 
 }  // namespace
@@ -30,9 +37,9 @@ bool OutputRedirected() {
 }
 
 void WriteDateStamp() {
-    Write(Console, "DATE: ");
+    WriteOnConsole("DATE: ");
     Write(Console, DateText());
-    Write(Console, " ");
+    WriteOnConsole(" ");
     Write(Console, TimeText());
 }
 
@@ -40,27 +47,31 @@ void WriteElapsed(Hundredths startSeconds) {
     // Both readings are whole hundredths, so their difference is exact: it is
     // the elapsed time to the nearest hundredth already.
     Hundredths elapsed = CurrentTimeSeconds() - startSeconds;
-    Write(Console, "ELAPSED: ");
+    WriteOnConsole("ELAPSED: ");
     // A run that crossed midnight began on the day before.
     if (elapsed < Hundredths{0}) elapsed = elapsed + OneDay;
-    Hundredths seconds = RealQuotient(elapsed, WholeSeconds(1));
-    WriteTwoDigits(RealQuotient(seconds, WholeSeconds(3600)));
-    Write(Console, ":");
-    Hundredths rest = RealRemainder(seconds, WholeSeconds(3600));
-    WriteTwoDigits(RealQuotient(rest, WholeSeconds(60)));
-    Write(Console, ":");
-    WriteTwoDigits(RealRemainder(rest, WholeSeconds(60)));
-    Write(Console, ".");
+    // The fields are RealQuotient's and RealRemainder's of whole numbers,
+    // which are the integer quotient and remainder, truncated toward zero as
+    // C++'s are: in whole seconds, and in 16 bits from the hours on (whatever
+    // the clock gives, a time of day is below 256 hours).
+    int32_t seconds = WholePart(elapsed);
+    WriteTwoDigits(static_cast<int>(seconds / 3600));
+    WriteOnConsole(":");
+    int rest = static_cast<int>(seconds % 3600);
+    WriteTwoDigits(rest / 60);
+    WriteOnConsole(":");
+    WriteTwoDigits(rest % 60);
+    WriteOnConsole(".");
     // The fraction of the last second, as a whole number of hundredths.
-    WriteTwoDigits(WholeSeconds((elapsed - seconds).hundredths));
+    WriteTwoDigits(static_cast<int>(elapsed.hundredths % 100));
 }
 
 void WriteClosingMessages(Hundredths startSeconds) {
     if (OutputRedirected()) WriteLine(Console, "The output has been written to the redirected destination");
     WriteLn(Console);
-    Write(Console, " ");
+    WriteOnConsole(" ");
     WriteDateStamp();
-    Write(Console, "   ");
+    WriteOnConsole("   ");
     WriteElapsed(startSeconds);
     WriteLn(Console);
 }

@@ -8,6 +8,7 @@
 #include "usage_errors.h"
 #include "settings.h"
 #include "system_ways.h"
+#include "text_lines.h"
 #include "zembrix_texts.h"
 namespace {
 
@@ -19,6 +20,18 @@ bool IsSwitch(const Str255& parameter) { return CharAt(parameter, 1) == '/'; }
 
 char UpperCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; }
 
+// A text or a line on the console, a statement of this file: its place
+// travels as the line alone, two arguments where Write and WriteLine take four
+// (the fourth in memory on MS-DOS), and the report of a failed write names this
+// file as they would.
+void WriteOnConsole(const char* text, int line = __builtin_LINE()) {
+    Write(Console, text, __builtin_FILE(), line);
+}
+
+void WriteLineOnConsole(const char* text, int line = __builtin_LINE()) {
+    WriteLine(Console, text, __builtin_FILE(), line);
+}
+
 // What every switch and "/m" error ends with, after its own lines.
 [[noreturn]] void EndWithUsage() {
     WriteUsageClosing(Console, [](TextFile&) { WriteUsage(); });
@@ -27,15 +40,15 @@ char UpperCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0
 
 [[noreturn]] void InvalidSwitch(const Str255& parameter) {
     WriteLn(Console);
-    Write(Console, "Error in switch ");
+    WriteOnConsole("Error in switch ");
     WriteLine(Console, parameter);
     EndWithUsage();
 }
 
 void WriteAllowedRange() {
-    Write(Console, ", must be [2-");
+    WriteOnConsole(", must be [2-");
     WriteInt(Console, MaxWordLength);
-    WriteLine(Console, "]");
+    WriteLineOnConsole("]");
 }
 
 }  // namespace
@@ -62,13 +75,13 @@ int16_t ParseMinimumLength(Str255 valueText) {
     LongIntResult number = TextToLongInt(valueText);
     if (number.errorPosition > 0) {
         WriteMalformedNumber(Console, valueText, number.errorPosition);
-        Write(Console, "Error in value");
+        WriteOnConsole("Error in value");
         WriteAllowedRange();
         EndWithUsage();
     }
     if (number.value < 2 || number.value > MaxWordLength) {
         WriteLn(Console);
-        Write(Console, "Error in value ");
+        WriteOnConsole("Error in value ");
         WriteInt(Console, number.value);
         WriteAllowedRange();
         EndWithUsage();
@@ -149,40 +162,44 @@ void ErrorHalt(const Str255& message) {
 // The lines of tests/texts/zembrix.txt's USAGE (the synopsis, a box line a
 // switch), a statement a line: a failed write's report names the line.
 void WriteUsage() {
-    WriteLine(Console, TEXT_USAGE_LINE_0);
-    WriteLine(Console, TEXT_USAGE_LINE_1);
-    WriteLine(Console, TEXT_USAGE_LINE_2);
-    WriteLine(Console, TEXT_USAGE_LINE_3);
-    WriteLine(Console, TEXT_USAGE_LINE_4);
-    WriteLine(Console, TEXT_USAGE_LINE_5);
-    WriteLine(Console, TEXT_USAGE_LINE_6);
+    WriteLineOnConsole(TEXT_USAGE_LINE_0);
+    WriteLineOnConsole(TEXT_USAGE_LINE_1);
+    WriteLineOnConsole(TEXT_USAGE_LINE_2);
+    WriteLineOnConsole(TEXT_USAGE_LINE_3);
+    WriteLineOnConsole(TEXT_USAGE_LINE_4);
+    WriteLineOnConsole(TEXT_USAGE_LINE_5);
+    WriteLineOnConsole(TEXT_USAGE_LINE_6);
 }
 
 void WriteHelp() {
     WriteUsage();
-    WriteLn(Console);
-    WriteLine(Console, "Finds the strings embedded in the computer's memory. A string is defined");
-    WriteLine(Console, "as starting with a letter.  The body of the string can contain letters,");
-    WriteLine(Console, "digits, and the special characters hyphen (-), underscore (_), and");
-    WriteLine(Console, "apostrophe (').");
-    WriteLn(Console);
-    WriteLine(Console, "The starting address and the ending address must be given as hexadecimals");
+    WriteLines(Console,
+               "\n"
+               "Finds the strings embedded in the computer's memory. A string is defined\n"
+               "as starting with a letter.  The body of the string can contain letters,\n"
+               "digits, and the special characters hyphen (-), underscore (_), and\n"
+               "apostrophe (').\n"
+               "\n"
+               "The starting address and the ending address must be given as hexadecimals\n");
     if (HasSystemWays()) {
         // Forms a shell leaves as they are, and where the memory comes from.
-        WriteLine(Console, "ranging from 00000 to FFFFF (or 0x00000 to 0xFFFFF).");
-        WriteLn(Console);
-        WriteLine(Console, "Memory is read from the memory dump that ZEMBRIX_MEMORY names (FILE@ADDRESS");
-        WriteLine(Console, "places a dump of a region at the region's first address), else from /dev/mem.");
+        WriteLines(Console,
+                   "ranging from 00000 to FFFFF (or 0x00000 to 0xFFFFF).\n"
+                   "\n"
+                   "Memory is read from the memory dump that ZEMBRIX_MEMORY names (FILE@ADDRESS\n"
+                   "places a dump of a region at the region's first address), else from /dev/mem.\n");
     } else {
-        WriteLine(Console, "ranging from $00000 to $FFFFF.");
+        WriteLineOnConsole("ranging from $00000 to $FFFFF.");
     }
-    WriteLn(Console);
-    WriteLine(Console, "If the output is redirected to a file with > redirection or piped with |,");
+    WriteLines(Console,
+               "\n"
+               "If the output is redirected to a file with > redirection or piped with |,\n");
     if (UnixFailures()) {
         // Linux: the messages go to standard error, which reaches the screen.
-        WriteLine(Console, "the program's messages will still be written to the screen (standard error).");
+        WriteLineOnConsole("the program's messages will still be written to the screen (standard error).");
     } else {
-        WriteLine(Console, "the program's messages will still be written to the screen (the standard");
-        WriteLine(Console, "output device).");
+        WriteLines(Console,
+                   "the program's messages will still be written to the screen (the standard\n"
+                   "output device).\n");
     }
 }

@@ -38,7 +38,7 @@ void Zembrix() {
     ParseSwitches();
     // The system's tools keep their banner for --version (system_ways.h).
     if (!BatchMode && !HasSystemWays()) {
-        WriteBanner(Console, Text("ZEMBRIX"), Text(ZembrixVersion), Text("Thu 11-Dec-03"), true);
+        WriteBanner(Console, "ZEMBRIX", ZembrixVersion, "Thu 11-Dec-03", true);
         WriteLine(Console, ContactLine());
         WriteLn(Console);
     }

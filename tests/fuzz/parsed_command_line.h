@@ -68,7 +68,7 @@ inline bool WindowsNtFound;
 
 inline void CheckForWindowsNt() {
     WindowsNtFound = true;
-    CheckWindowsNT(Text(""), Text(""), false);  // ends the run when it finds Windows NT
+    CheckWindowsNT("", "", false);  // ends the run when it finds Windows NT
     WindowsNtFound = false;
 }
 

@@ -469,6 +469,49 @@ class Shorter(unittest.TestCase):
         lines = instructions(translate('rra r12\n' * 5 + 'jlo .L1\nret\n.L1:\nret'))
         self.assertEqual(lines[:5], ['sarw $1, %bx'] * 5)
 
+    def test_a_words_sign_spread_over_it_is_shl_and_sbb(self):
+        sign = lambda x: f'swpb {x}\nsxt {x}\n' + f'rra {x}\n' * 7
+        cases = [
+            (sign('r14'), ['shlw $1, %dx', 'sbbw %dx, %dx']),
+            (sign('r13'), ['shlw $1, %cx', 'sbbw %cx, %cx']),            # no CL needed
+            (sign('r9'), ['shlw $1, %si', 'sbbw %si, %si']),
+            (sign('r8'), ['shlw $1, __msp_r8', 'sbbw %ax, %ax', 'movw %ax, __msp_r8']),
+        ]
+        for body, expected in cases:
+            with self.subTest(body):
+                self.assertEqual(instructions(translate(body + 'ret'))[:-1], expected)
+        # not with a flag read after it, one shift less, another register or a label inside
+        for body in (sign('r14') + 'jlo .L1\nret\n.L1:\nret',
+                     sign('r14').replace('rra r14\n', '', 1) + 'ret',
+                     sign('r14').replace('rra r14\n', 'rra r12\n', 1) + 'ret',
+                     sign('r14').replace('sxt r14\n', 'sxt r14\n.L1:\n') + 'jmp .L1'):
+            with self.subTest(body):
+                self.assertNotIn('sbbw %dx, %dx', instructions(translate(body)))
+
+    def test_the_sign_is_what_msp430_leaves_for_every_kind_of_word(self):
+        from clock8088 import X, unicorn
+        work = Path(tempfile.mkdtemp(prefix='msp2x86-test-'))
+        try:
+            (work / 'f.s').write_text(translate('swpb r14\nsxt r14\n' + 'rra r14\n' * 7 + 'ret'))
+            for step in (['as', '--32', '--fatal-warnings', '-o', 'f.o', 'f.s'],
+                         ['objcopy', '-O', 'binary', '-j', '.text', 'f.o', 'f.bin']):
+                done = bounded.run(step, 60, cwd=work, capture_output=True, text=True)
+                self.assertEqual(done.returncode, 0, done.stderr)
+            code = (work / 'f.bin').read_bytes()
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+        for word in (0x0000, 0x0001, 0x00FF, 0x0080, 0x7FFF, 0x8000, 0x80FF, 0xFF00, 0xFFFF, 0x1234):
+            uc = unicorn.Uc(unicorn.UC_ARCH_X86, unicorn.UC_MODE_16)
+            uc.mem_map(0, 0x20000)
+            uc.mem_write(0x10000, code)
+            uc.reg_write(X.UC_X86_REG_CS, 0x1000)
+            uc.reg_write(X.UC_X86_REG_DX, word)
+            uc.emu_start(0x10000, 0x10000 + len(code) - 1)     # to the RET
+            # MSP430: the bytes swapped, the low one's sign extended, then shifted right 7 times
+            swapped = (word >> 8 | word << 8) & 0xFFFF
+            value = (swapped & 0xFF) - (0x100 if swapped & 0x80 else 0)
+            self.assertEqual(uc.reg_read(X.UC_X86_REG_DX), (value >> 7) & 0xFFFF, hex(word))
+
     def test_a_conditional_jump_over_a_branch_is_the_inverted_jump(self):
         for jump, inverted in (('jeq', 'jne'), ('jhs', 'jc'), ('jl', 'jge'), ('jn', 'jns')):
             with self.subTest(jump):

@@ -6,16 +6,16 @@
 
 namespace {
 
-Str255 ArgumentTitle, ArgumentVersion;
+std::string ArgumentTitle, ArgumentVersion;
 bool ArgumentLeadingLine;
 
 void BannerProgram() {
-    WriteBanner(Output, ArgumentTitle, ArgumentVersion, Text("Thu 11-Dec-03"), ArgumentLeadingLine);
+    WriteBanner(Output, ArgumentTitle.c_str(), ArgumentVersion.c_str(), "Thu 11-Dec-03", ArgumentLeadingLine);
 }
 
 std::string WrittenBanner(const std::string& title, const std::string& version, bool leadingLine) {
-    ArgumentTitle = Text(title.c_str());
-    ArgumentVersion = Text(version.c_str());
+    ArgumentTitle = title;
+    ArgumentVersion = version;
     ArgumentLeadingLine = leadingLine;
     return RunFlow(BannerProgram, FakeMachine{}).output;
 }
@@ -69,8 +69,8 @@ TEST(CaseHelpers, LowerCaseKnowsOnlyAToZ) {
     EXPECT_EQ(Lower("\x8F\x8E\x99 @[09_\xC0"), "\x8F\x8E\x99 @[09_\xC0");
 }
 
-void NtCheckWithContact() { CheckWindowsNT(Text("FENDRAK"), Text(" stops here."), true); }
-void NtCheckWithoutContact() { CheckWindowsNT(Text("KALVORN"), Text(" closing."), false); }
+void NtCheckWithContact() { CheckWindowsNT("FENDRAK", " stops here.", true); }
+void NtCheckWithoutContact() { CheckWindowsNT("KALVORN", " closing.", false); }
 
 FakeMachine WithOs(const std::string& entry) {
     FakeMachine machine;

@@ -29,6 +29,7 @@ inline constexpr ClockTimeCase ClockTimes[] = {
     {23, 59, 59, 99, "23:59:59", 8639999},
     {10, 10, 10, 0, "10:10:10", 3661000},
     {1, 2, 3, 4, "01:02:03", 372304},
+    {255, 100, 99, 0, "25:10:99", 92409900},  // bytes no clock gives: a field keeps two digits
 };
 
 // Every value in hundredths of a second: 372500 is 3725 seconds.

@@ -4,6 +4,7 @@
 
 #include "clock.h"
 #include "clock_cases.h"
+#include "date_words.h"
 #include "fake_run.h"
 
 namespace {
@@ -36,6 +37,13 @@ TEST(Clock, TimeTextHasTwoDigitsInEveryField) {
         RunFlow(ReadTime, At(2003, 12, 11, c.hour, c.minute, c.second, c.hundredths));
         EXPECT_EQ(AsString(Captured), c.text);
     }
+}
+
+// A day of the week or a month no clock gives leaves its name out.
+TEST(Clock, DateWordsOutsideTheTablesHaveNoName) {
+    EXPECT_EQ(AsString(DateWords(6, 31, 12, 1999)), "Sat 31-December-1999");
+    EXPECT_EQ(AsString(DateWords(7, 1, 13, 2000)), " 1--2000");
+    EXPECT_EQ(AsString(DateWords(255, 9, 0, 2001)), " 9--2001");
 }
 
 TEST(Clock, CurrentTimeSecondsCountsHundredths) {

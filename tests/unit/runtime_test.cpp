@@ -4,6 +4,7 @@
 #include "fake_run.h"
 #include "params.h"
 #include "runtime.h"
+#include "text_lines.h"
 
 namespace {
 
@@ -115,6 +116,25 @@ TEST(CtrlC, WritesWhatStandardOutputHoldsOnceAndAFileKeepsWholeLines) {
     }
 }
 
+// A literal's lines, an empty one among them, each a statement: the screen
+// sees a write a line, a file the same bytes, and a failure names the call.
+TEST(TextStreams, WriteLinesWritesEachLineAsAStatement) {
+    static int linesLine;
+    auto threeLines = [] {
+        linesLine = __LINE__ + 1;
+        WriteLines(Output, "first\n\nthird line\n");
+    };
+    FakeMachine screen = RunFlow(threeLines, FakeMachine{});
+    EXPECT_EQ(screen.output, "first\r\n\r\nthird line\r\n");
+    EXPECT_EQ(screen.writeCalls, 3);
+    FakeMachine failing;
+    failing.writeError = 29;
+    failing.failingWrites = 1;  // the first line's: the report then goes out
+    failing = RunFlow(threeLines, failing);
+    EXPECT_EQ(failing.exitCode, 29);
+    EXPECT_EQ(failing.output, Report(29, linesLine));
+}
+
 int FailingLine;
 
 void WriteTwoLines() {
@@ -130,6 +150,28 @@ TEST(OutputCheck, TheReportNamesTheErrorNumberAndTheFailingStatement) {
     machine = RunFlow(WriteTwoLines, machine);
     EXPECT_EQ(machine.exitCode, 152);
     EXPECT_EQ(machine.output, Report(152, FailingLine));
+}
+
+// The number's last three digits, zeros first, and the line's digits, five
+// of them at most where an int has 16 bits.
+TEST(OutputCheck, TheReportsNumberHasThreeDigitsAndItsLineAllOfThem) {
+    struct Case {
+        uint16_t errorNumber;
+        int line;
+        const char* number;
+        const char* lineText;
+    };
+    static const Case cases[] = {
+        {7, 1, "007", "1"}, {29, 10, "029", "10"}, {999, 99, "999", "99"},
+        {1000, 10000, "000", "10000"}, {1234, 32767, "234", "32767"},
+    };
+    static const Case* current;
+    for (const Case& c : cases) {
+        current = &c;
+        FakeMachine machine = RunFlow([] { RunError(current->errorNumber, "F.CPP", current->line); }, FakeMachine{});
+        EXPECT_EQ(machine.exitCode, c.errorNumber & 0xFF) << c.errorNumber;
+        EXPECT_EQ(machine.output, TextsOf("suite")("runtime_error", {c.number, "F.CPP", c.lineText}) + "\r\n");
+    }
 }
 
 void WriteThenFailToOpen() {

@@ -155,6 +155,10 @@ TEST(ZembrixClosing, ElapsedTimeInHundredthsAcrossMidnight) {
         {4320001, 11, 59, 59, 99, "23:59:59.98"},  // a day less two hundredths
         {372304, 13, 37, 45, 67, "12:35:42.63"},
         {5070900, 14, 5, 9, 0, "00:00:00.00"},
+        // A clock past a day, and a start a day and more ahead of it: every
+        // field is its quotient by 10 and its remainder, in full and signed.
+        {0, 200, 0, 1, 2, "200:00:01.02"},
+        {20000000, 0, 0, 0, 0, "-3-1:-3-3:-20.00"},
     };
     for (const Elapsed& c : cases) {
         FakeMachine machine;
