@@ -42,11 +42,14 @@ class Event:
     """A monitor command sent during case `case`, `delay` seconds after the
     line `mark` came on COM1 (a before command of the case echoes it there,
     just ahead of the command), or without `mark` after the case's own
-    marker."""
+    marker; with `written`, (a disk image, bytes), only once the image
+    holds the bytes too (the guest's kernel is then writing a file's data,
+    however loaded the machine is)."""
     case: str
     command: str
     mark: str = None
     delay: float = 0.0
+    written: tuple = None
 
 
 @dataclass
@@ -178,6 +181,8 @@ def _watch_until(monitor, serial, began, cases, events, prompts, watch, stop):
             event = pending[0]
             since = begun[numbers[event.case]] if event.mark is None else serial.came(event.mark)
             if since is None or time.monotonic() - began < since + event.delay:
+                break
+            if event.written is not None and event.written[1] not in Path(event.written[0]).read_bytes():
                 break
             monitor.command(event.command)
             watch.log.append((round(time.monotonic() - began, 2), event.case, event.command))

@@ -75,11 +75,13 @@ def fault_cases():
 def fault_events(floppy):
     # Timed from the moment the command comes (a scan of words from two
     # letters on writes for a second or more): a key typed before the
-    # program runs would reach the shell instead, and the disk goes once the
-    # kernel holds its FAT (FreeDOS, its FAT unread, reports "Bad FAT I/O"
-    # for ever).
+    # program runs would reach the shell instead. The disk goes once result
+    # lines are on it, so that the kernel is writing the file's data however
+    # loaded the machine is: FreeDOS, its FAT unread or half written when the
+    # disk goes, reports "Bad FAT I/O" for ever.
     events = [Event("scan_to_pulled_disk", f"change floppy1 {floppy} raw"),
-              Event("scan_to_pulled_disk", "eject -f floppy1", "go scan_to_pulled_disk", 0.4)]
+              Event("scan_to_pulled_disk", "eject -f floppy1", "go scan_to_pulled_disk",
+                    written=(floppy, b"\r\n$0"))]
     events += [Event(f"break_{state}_{to}", "sendkey ctrl-c", f"go break_{state}_{to}", 0.3)
                for state in ("on", "off") for to in ("to_file", "to_screen")]
     return events
