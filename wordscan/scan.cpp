@@ -11,8 +11,7 @@ namespace {
 constexpr uint8_t ScandinavianChars[6] = {0x84, 0x86, 0x8E, 0x8F, 0x94, 0x99};
 
 constexpr int OffsetWidth = 8;  // "$", five digits and ": ": what an offset adds in front of a word
-struct OffsetPrefix;
-void WriteOffsetDigits(uint32_t address, OffsetPrefix& prefix);
+void WriteOffsetDigits(uint32_t address, char* into);
 
 WordSearch NewSearch(const ScanRequest& request) {
     WordSearch search;
@@ -34,37 +33,23 @@ WordSearch NewSearch(const ScanRequest& request) {
     return search;
 }
 
-// The text in front of a word when offsets are shown: "$", the five low hexadecimal digits of the
-// byte before the word and ": ". Its first three digits change once in 256 bytes, every few dozen
-// lines of text, and are written only then.
-struct OffsetPrefix {
-    Str255 text;
-    uint32_t page;  // the bits 8 to 19 of the address that the first three digits show
-};
-
-OffsetPrefix NewOffsetPrefix() {
-    OffsetPrefix prefix;
-    prefix.text.chars[0] = '$';
-    prefix.text.chars[6] = ':';
-    prefix.text.chars[7] = ' ';
-    prefix.page = 1;  // no address's: the first offset writes them all
-    return prefix;
-}
-
 // The place a failed write of a result line reports, whichever of the line's
 // statements it was and wherever the line is written: here, by
 // WriteResultLine's statements, and by a platform that writes the lines itself
 // (LinesFailed), so that every build names the same place.
 constexpr int ResultLinePlace = __LINE__;
 
-void WriteResultLine(const Str255& word, int32_t terminatorAddress, bool showOffsets, OffsetPrefix& prefix) {
+void WriteResultLine(const Str255& word, int32_t terminatorAddress, bool showOffsets) {
     const char* const file = __builtin_FILE();
     if (showOffsets) {
+        // "$", the five low hexadecimal digits of the byte before the word
+        // and ": ", with no digits made only to be dropped.
         uint32_t before = static_cast<uint32_t>(terminatorAddress - word.length - 1);
-        WriteOffsetDigits(before, prefix);
-        // Stored again here, the length is a constant to the copy.
-        prefix.text.length = OffsetWidth;
-        Write(Output, prefix.text, file, ResultLinePlace);
+        Str255 prefix;
+        prefix.length = OffsetWidth;
+        prefix.chars[0] = '$';
+        WriteOffsetDigits(before, prefix.chars + 1);
+        Write(Output, prefix, file, ResultLinePlace);
         // Whoever reads the results as they come sees each offset at once.
         HandOn(Output, file, ResultLinePlace);
     }
@@ -81,21 +66,31 @@ void WriteHalfDigits(uint16_t half, char* into) {
     into[0] = HexDigits[half >> 12];
 }
 
-// The five low hexadecimal digits of a linear address, after the "$": the
-// last two always, the first three when the address's page differs from the
-// one they show (the fifth from the high half, the others from the low one).
-void WriteOffsetDigits(uint32_t address, OffsetPrefix& prefix) {
-    char* const into = prefix.text.chars + 1;
-    const uint16_t low = static_cast<uint16_t>(address);
-    into[4] = HexDigits[low & 0xF];
-    into[3] = HexDigits[(low >> 4) & 0xF];
-    // (A mask, no shift: a 16-bit machine masks each half in one step.)
-    const uint32_t page = address & 0xFFF00;
-    if (page == prefix.page) return;
-    prefix.page = page;
-    into[2] = HexDigits[(low >> 8) & 0xF];
-    into[1] = HexDigits[low >> 12];
+// The two hexadecimal digits of each byte value, made by the compiler: a
+// byte's two digits are one look-up. (Only the Linux build writes result
+// lines in C++; MS-DOS's scan writes its own, and this table is not linked
+// there.)
+struct HexPairTable {
+    char pairs[256][2];
+    constexpr HexPairTable() : pairs() {
+        for (int b = 0; b < 256; ++b) {
+            pairs[b][0] = HexDigits[b >> 4];
+            pairs[b][1] = HexDigits[b & 0xF];
+        }
+    }
+};
+constexpr HexPairTable HexPairs;
+
+// The five low hexadecimal digits of a linear address and ": ": the fifth
+// digit from the high half, the other four, a byte's two at a time, from the
+// low one.
+void WriteOffsetDigits(uint32_t address, char* into) {
     into[0] = HexDigits[(address >> 16) & 0xF];
+    const uint16_t low = static_cast<uint16_t>(address);
+    __builtin_memcpy(into + 1, HexPairs.pairs[low >> 8], 2);
+    __builtin_memcpy(into + 3, HexPairs.pairs[low & 0xFF], 2);
+    into[5] = ':';
+    into[6] = ' ';
 }
 
 }  // namespace
@@ -123,7 +118,6 @@ void ScanMemory(const ScanRequest& request) {
     // run of memory into the next.
     Str255 word;
     word.length = 0;
-    OffsetPrefix prefix = NewOffsetPrefix();
     uint32_t a = static_cast<uint32_t>(request.startAddress);
     for (;;) {
         const uint32_t last = BeginLinearRun(a, end);
@@ -140,7 +134,7 @@ void ScanMemory(const ScanRequest& request) {
             // (showOffsets is read from the request here: a copy of it would
             // take a register that the 16-bit code's loop then lacks for `a`,
             // five instructions more a line.)
-            WriteResultLine(word, static_cast<int32_t>(a), request.showOffsets, prefix);
+            WriteResultLine(word, static_cast<int32_t>(a), request.showOffsets);
             word.length = 0;
             if (++a == past) break;
         }
