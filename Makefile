@@ -7,7 +7,7 @@
 #   make fuzz   every fuzzer for FUZZ_SECONDS seconds (default 180) from its kept corpus, and
 #               as long the translator route against native builds of new generated functions
 #   make dist   dist/DOSSUITE.ZIP (a FreeDOS package) and dist/SUITE.IMG (a 1.44 MB floppy)
-#   make docs   the facts README.md, HACKING.md and the manual pages restate, written
+#   make docs   the facts README.md and the manual pages restate, written
 #               from the build, programs.list and the programs' texts (tools/fill-docs)
 #   make web    dist/web/, a static web page that runs the programs on DOSBox-X in the browser
 #   make web-bench  the page's timings and download size, in headless Chromium
